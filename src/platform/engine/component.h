@@ -1,0 +1,69 @@
+// Component: the base of every behaviour attached to a scene object, with its lifecycle steps.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/engine/ref.h"
+#include "platform/engine/routine.h"
+
+namespace slammed {
+
+class GameObject;
+class World;
+class Collider;
+
+class Component : public Object {
+ public:
+  ~Component() override = default;
+
+  GameObject& gameObject() const { return *owner_; }
+  World& world() const;
+
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled and its object active in the hierarchy (the state in which steps reach it).
+  bool IsActiveAndEnabled() const { return on_; }
+
+  // Start-up priority: among components present at a scene load, lower runs first.
+  virtual int ExecutionOrder() const { return 0; }
+
+  // Schedules the handler registered under `name` for this component's type, `delay` seconds of
+  // game time from now. Owned by the component: it dies with it.
+  void Invoke(std::string_view name, double delay);
+  // Starts a routine at once; it runs up to its first wait. Stops with the component, and when
+  // its object is hidden.
+  void StartRoutine(Routine routine);
+  void StopAllRoutines();
+
+  template <class T>
+  T* GetComponent() const;
+
+  // Lifecycle steps; override what you use. The world calls them inside its error boundary.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+
+  // A readable name of the component's type, from the registry when it is registered.
+  std::string_view TypeName() const;
+
+ private:
+  friend class World;
+  friend class GameObject;
+
+  GameObject* owner_ = nullptr;
+  std::uint64_t seq_ = 0;     // creation order, the tie-break within one priority
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool on_ = false;           // enable step delivered and no disable since
+  bool startQueued_ = false;
+  bool destroyQueued_ = false;
+};
+
+}  // namespace slammed

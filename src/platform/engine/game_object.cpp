@@ -1,0 +1,155 @@
+// Scene objects: hierarchy, activation and transform.
+#include "platform/engine/game_object.h"
+
+#include <algorithm>
+
+#include "platform/engine/scene.h"
+#include "platform/engine/world.h"
+
+namespace slammed {
+
+GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
+
+GameObject::~GameObject() = default;
+
+World& GameObject::GetWorld() const { return scene_->GetWorld(); }
+
+bool GameObject::ActiveInHierarchy() const {
+  for (const GameObject* o = this; o; o = o->parent_)
+    if (!o->activeSelf_) return false;
+  return true;
+}
+
+void GameObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  if (!GetWorld().Building()) GetWorld().RefreshSubtree(*this);
+}
+
+GameObject& GameObject::Child(int index) const {
+  if (index < 0 || index >= ChildCount())
+    throw IndexOutOfRangeError("child " + std::to_string(index) + " of \"" + Path() + "\", which has " +
+                               std::to_string(ChildCount()) + " children");
+  return *children_[static_cast<std::size_t>(index)];
+}
+
+GameObject* GameObject::Find(std::string_view path) const {
+  const GameObject* cur = this;
+  while (!path.empty() && cur) {
+    std::size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    const GameObject* next = nullptr;
+    for (auto& c : cur->children_)
+      if (c->name_ == part) {
+        next = c.get();
+        break;
+      }
+    cur = next;
+  }
+  return const_cast<GameObject*>(cur);
+}
+
+void GameObject::SetParent(GameObject* parent) {
+  if (parent == parent_) return;
+  for (GameObject* p = parent; p; p = p->parent_)
+    if (p == this) throw GameError("cannot make \"" + Path() + "\" a child of its own descendant");
+  auto& from = parent_ ? parent_->children_ : scene_->roots_;
+  auto it = std::find_if(from.begin(), from.end(), [&](auto& u) { return u.get() == this; });
+  std::unique_ptr<GameObject> self = std::move(*it);
+  from.erase(it);
+  parent_ = parent;
+  if (parent) {
+    if (parent->scene_ != scene_) {
+      std::vector<GameObject*> stack{this};
+      while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        o->scene_ = parent->scene_;
+        for (auto& c : o->children_) stack.push_back(c.get());
+      }
+    }
+    parent->children_.push_back(std::move(self));
+  } else {
+    scene_->roots_.push_back(std::move(self));
+  }
+  if (!GetWorld().Building()) GetWorld().RefreshSubtree(*this);
+}
+
+std::string GameObject::Path() const {
+  std::string p = name_;
+  for (const GameObject* o = parent_; o; o = o->parent_) p = o->name_ + "/" + p;
+  return p;
+}
+
+namespace {
+Vec3 LossyScale(const GameObject* o) {
+  Vec3 s{1, 1, 1};
+  for (; o; o = o->Parent()) {
+    Vec3 l = o->LocalScale();
+    s = {s.x * l.x, s.y * l.y, s.z * l.z};
+  }
+  return s;
+}
+}  // namespace
+
+Vec3 GameObject::Position() const {
+  if (!parent_) return localPosition_;
+  Vec3 ps = LossyScale(parent_);
+  Vec3 scaled{localPosition_.x * ps.x, localPosition_.y * ps.y, localPosition_.z * ps.z};
+  return parent_->Position() + parent_->Rotation().Rotate(scaled);
+}
+
+void GameObject::SetPosition(Vec3 p) {
+  if (!parent_) {
+    localPosition_ = p;
+    return;
+  }
+  Vec3 ps = LossyScale(parent_);
+  Vec3 local = parent_->Rotation().Conjugate().Rotate(p - parent_->Position());
+  auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+  localPosition_ = {div(local.x, ps.x), div(local.y, ps.y), div(local.z, ps.z)};
+}
+
+Quat GameObject::Rotation() const { return parent_ ? parent_->Rotation() * localRotation_ : localRotation_; }
+
+void GameObject::SetRotation(Quat q) { localRotation_ = parent_ ? parent_->Rotation().Conjugate() * q : q; }
+
+void GameObject::Attach(std::unique_ptr<Component> c) {
+  c->owner_ = this;
+  Component& ref = *c;
+  components_.push_back(std::move(c));
+  World& w = GetWorld();
+  w.Register(ref);
+  if (!w.Building() && ActiveInHierarchy()) w.Refresh(ref);
+}
+
+// ---- Scene ----
+
+Scene::~Scene() = default;
+
+GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
+  std::unique_ptr<GameObject> o(new GameObject(parent ? *parent->scene_ : *this, std::move(name)));
+  GameObject& ref = *o;
+  if (parent) {
+    o->parent_ = parent;
+    parent->children_.push_back(std::move(o));
+  } else {
+    roots_.push_back(std::move(o));
+  }
+  return ref;
+}
+
+GameObject* Scene::Find(std::string_view path) const {
+  std::size_t slash = path.find('/');
+  std::string_view head = path.substr(0, slash);
+  for (auto& r : roots_)
+    if (r->Name() == head) {
+      if (slash == std::string_view::npos) return r.get();
+      if (GameObject* f = r->Find(path.substr(slash + 1))) return f;
+    }
+  return nullptr;
+}
+
+}  // namespace slammed

@@ -1,0 +1,351 @@
+// The type registry: each component type registers, once, its scene-settable fields and its
+// handlers by name. Content files, scene bindings, delayed calls and the console all go through it.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "platform/core/errors.h"
+#include "platform/core/math.h"
+#include "platform/engine/game_object.h"
+
+namespace slammed {
+
+using Json = nlohmann::json;
+
+// The argument a binding hands to a handler: nothing, a value, or a component (a widget passes
+// itself, as a slider does to the handler that reads its value).
+using HandlerArg = std::variant<std::monostate, int, float, bool, std::string, Component*>;
+
+std::string DescribeArg(const HandlerArg& arg);
+
+// Turns object paths written in content into objects of the scene or template being built.
+class RefResolver {
+ public:
+  virtual ~RefResolver() = default;
+  // nullptr when nothing answers the path.
+  virtual GameObject* ResolveObject(std::string_view path) const = 0;
+  virtual std::string Where() const { return {}; }
+};
+
+// A resolver that answers paths relative to a root object ("" or "." is the root itself),
+// falling back to the scene's roots.
+class ObjectPathResolver : public RefResolver {
+ public:
+  explicit ObjectPathResolver(GameObject& root) : root_(&root) {}
+  GameObject* ResolveObject(std::string_view path) const override;
+
+ private:
+  GameObject* root_;
+};
+
+class FieldError : public ContentError {
+ public:
+  using ContentError::ContentError;
+};
+
+// ---- conversions between field values and JSON ----
+template <class T, class = void>
+struct FieldTraits;
+
+template <>
+struct FieldTraits<int> {
+  static void Read(int& out, const Json& j, const RefResolver&) {
+    if (!j.is_number_integer()) throw FieldError("expected a whole number");
+    out = j.get<int>();
+  }
+  static Json Write(const int& v) { return v; }
+};
+template <>
+struct FieldTraits<float> {
+  static void Read(float& out, const Json& j, const RefResolver&) {
+    if (!j.is_number()) throw FieldError("expected a number");
+    out = j.get<float>();
+  }
+  static Json Write(const float& v) { return v; }
+};
+template <>
+struct FieldTraits<double> {
+  static void Read(double& out, const Json& j, const RefResolver&) {
+    if (!j.is_number()) throw FieldError("expected a number");
+    out = j.get<double>();
+  }
+  static Json Write(const double& v) { return v; }
+};
+template <>
+struct FieldTraits<bool> {
+  static void Read(bool& out, const Json& j, const RefResolver&) {
+    if (!j.is_boolean()) throw FieldError("expected true or false");
+    out = j.get<bool>();
+  }
+  static Json Write(const bool& v) { return v; }
+};
+template <>
+struct FieldTraits<std::string> {
+  static void Read(std::string& out, const Json& j, const RefResolver&) {
+    if (!j.is_string()) throw FieldError("expected a text");
+    out = j.get<std::string>();
+  }
+  static Json Write(const std::string& v) { return v; }
+};
+template <>
+struct FieldTraits<Color> {
+  static void Read(Color& out, const Json& j, const RefResolver&) {
+    if (!j.is_array() || (j.size() != 4 && j.size() != 3)) throw FieldError("expected a colour [r, g, b, a]");
+    for (auto& e : j)
+      if (!e.is_number()) throw FieldError("expected a colour [r, g, b, a]");
+    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
+  }
+  static Json Write(const Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
+};
+template <>
+struct FieldTraits<Vec2> {
+  static void Read(Vec2& out, const Json& j, const RefResolver&) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
+      throw FieldError("expected [x, y]");
+    out = {j[0].get<float>(), j[1].get<float>()};
+  }
+  static Json Write(const Vec2& v) { return Json::array({v.x, v.y}); }
+};
+template <>
+struct FieldTraits<Vec3> {
+  static void Read(Vec3& out, const Json& j, const RefResolver&) {
+    if (!j.is_array() || j.size() != 3) throw FieldError("expected [x, y, z]");
+    for (auto& e : j)
+      if (!e.is_number()) throw FieldError("expected [x, y, z]");
+    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+  }
+  static Json Write(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
+};
+
+// A reference field is written as the path of an object; a component reference takes the first
+// component of its type on that object. null clears it.
+template <class T>
+struct FieldTraits<Ref<T>> {
+  static void Read(Ref<T>& out, const Json& j, const RefResolver& resolver) {
+    if (j.is_null()) {
+      out = nullptr;
+      return;
+    }
+    if (!j.is_string()) throw FieldError("expected an object path");
+    GameObject* obj = resolver.ResolveObject(j.get<std::string>());
+    if (!obj) throw FieldError("no object at \"" + j.get<std::string>() + "\"");
+    if constexpr (std::is_same_v<T, GameObject>) {
+      out = obj;
+    } else {
+      T* c = obj->GetComponent<T>();
+      if (!c) throw FieldError("object \"" + j.get<std::string>() + "\" has no component of the expected type");
+      out = c;
+    }
+  }
+  static Json Write(const Ref<T>& r) {
+    if (!r) return nullptr;
+    if constexpr (std::is_same_v<T, GameObject>) return r->Path();
+    else return r->gameObject().Path();
+  }
+};
+
+template <class T>
+struct FieldTraits<std::vector<T>> {
+  static void Read(std::vector<T>& out, const Json& j, const RefResolver& resolver) {
+    if (!j.is_array()) throw FieldError("expected a list");
+    std::vector<T> v(j.size());
+    for (std::size_t i = 0; i < j.size(); ++i) {
+      try {
+        FieldTraits<T>::Read(v[i], j[i], resolver);
+      } catch (const FieldError& e) {
+        throw FieldError("[" + std::to_string(i) + "]: " + e.what());
+      }
+    }
+    out = std::move(v);
+  }
+  static Json Write(const std::vector<T>& v) {
+    Json a = Json::array();
+    for (auto& e : v) a.push_back(FieldTraits<T>::Write(e));
+    return a;
+  }
+};
+
+template <class T, std::size_t N>
+struct FieldTraits<std::array<T, N>> {
+  static void Read(std::array<T, N>& out, const Json& j, const RefResolver& resolver) {
+    if (!j.is_array() || j.size() != N) throw FieldError("expected a list of " + std::to_string(N));
+    for (std::size_t i = 0; i < N; ++i) FieldTraits<T>::Read(out[i], j[i], resolver);
+  }
+  static Json Write(const std::array<T, N>& v) {
+    Json a = Json::array();
+    for (auto& e : v) a.push_back(FieldTraits<T>::Write(e));
+    return a;
+  }
+};
+
+// ---- argument conversion for handlers ----
+template <class P>
+struct ArgTraits {
+  using Bare = std::remove_cvref_t<P>;
+  static decltype(auto) From(const HandlerArg& a, std::string_view handler) {
+    if constexpr (std::is_same_v<Bare, int>) {
+      if (auto* v = std::get_if<int>(&a)) return *v;
+      throw GameError(std::string(handler) + " takes a whole number, got " + DescribeArg(a));
+    } else if constexpr (std::is_same_v<Bare, float>) {
+      if (auto* v = std::get_if<float>(&a)) return *v;
+      if (auto* i = std::get_if<int>(&a)) return static_cast<float>(*i);
+      throw GameError(std::string(handler) + " takes a number, got " + DescribeArg(a));
+    } else if constexpr (std::is_same_v<Bare, bool>) {
+      if (auto* v = std::get_if<bool>(&a)) return *v;
+      throw GameError(std::string(handler) + " takes true or false, got " + DescribeArg(a));
+    } else if constexpr (std::is_same_v<Bare, std::string>) {
+      if (auto* v = std::get_if<std::string>(&a)) return std::string(*v);
+      throw GameError(std::string(handler) + " takes a text, got " + DescribeArg(a));
+    } else {
+      static_assert(std::is_base_of_v<Component, Bare> && std::is_lvalue_reference_v<P>,
+                    "handler parameters are int, float, bool, std::string or a component reference");
+      if (auto* c = std::get_if<Component*>(&a))
+        if (auto* t = dynamic_cast<Bare*>(*c)) return static_cast<Bare&>(*t);
+      throw GameError(std::string(handler) + " takes a component of another type, got " + DescribeArg(a));
+    }
+  }
+};
+
+enum class ArgKind { None, Int, Float, Bool, Text, Component };
+
+template <class P>
+constexpr ArgKind ArgKindOf() {
+  using Bare = std::remove_cvref_t<P>;
+  if constexpr (std::is_same_v<Bare, int>) return ArgKind::Int;
+  else if constexpr (std::is_same_v<Bare, float>) return ArgKind::Float;
+  else if constexpr (std::is_same_v<Bare, bool>) return ArgKind::Bool;
+  else if constexpr (std::is_same_v<Bare, std::string>) return ArgKind::Text;
+  else return ArgKind::Component;
+}
+
+struct HandlerInfo {
+  std::string name;
+  ArgKind arg = ArgKind::None;
+  std::function<void(Component&, const HandlerArg&)> call;
+};
+
+struct FieldInfo {
+  std::string name;  // dotted for nested records: "rodas.tamanhoPneu"
+  std::function<void(Component&, const Json&, const RefResolver&)> set;
+  std::function<Json(const Component&)> get;
+};
+
+struct TypeInfo {
+  std::string name;
+  std::type_index type = typeid(void);
+  std::function<Component&(GameObject&)> add;
+  std::vector<FieldInfo> fields;
+  std::vector<HandlerInfo> handlers;
+  const TypeInfo* base = nullptr;  // fields and handlers of a registered base type are inherited
+
+  const HandlerInfo* FindHandler(std::string_view n) const;
+  const FieldInfo* FindField(std::string_view n) const;
+};
+
+template <class T>
+class TypeBuilder;
+
+class Registry {
+ public:
+  static Registry& Global();
+
+  // Registers T under `name` (or returns the existing entry). Call once per type at start-up.
+  template <class T>
+  TypeBuilder<T> Type(std::string name);
+  // Declares that T's registered base B contributes its fields and handlers.
+  const TypeInfo* Find(std::string_view name) const;
+  const TypeInfo* Find(std::type_index type) const;
+  const TypeInfo* FindFor(const Component& c) const { return Find(std::type_index(typeid(c))); }
+
+  // Runs handler `name` of `target` with `arg`; throws GameError when there is no such handler.
+  void Call(Component& target, std::string_view handler, const HandlerArg& arg) const;
+  void SetField(Component& target, std::string_view field, const Json& value, const RefResolver& resolver) const;
+  // Every registered field of `c`, nested by the dots of the field names.
+  Json Dump(const Component& c) const;
+
+  std::vector<const TypeInfo*> Types() const;
+
+ private:
+  TypeInfo& Entry(std::string name, std::type_index type);
+  std::vector<std::unique_ptr<TypeInfo>> types_;
+  std::unordered_map<std::string, TypeInfo*> byName_;
+  std::unordered_map<std::type_index, TypeInfo*> byType_;
+};
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : info_(&info) {}
+
+  template <class B>
+  TypeBuilder& Base() {
+    static_assert(std::is_base_of_v<B, T>);
+    info_->base = Registry::Global().Find(std::type_index(typeid(B)));
+    return *this;
+  }
+
+  // A field reached through a chain of member pointers: Field("rodas.tamanhoPneu", &Carro::rodas, &Rodas::tamanhoPneu).
+  template <class... Ptrs>
+  TypeBuilder& Field(std::string name, Ptrs... ptrs) {
+    using V = std::remove_cvref_t<decltype(Resolve(std::declval<T&>(), ptrs...))>;
+    FieldInfo f;
+    f.name = std::move(name);
+    f.set = [ptrs...](Component& c, const Json& j, const RefResolver& r) {
+      FieldTraits<V>::Read(Resolve(static_cast<T&>(c), ptrs...), j, r);
+    };
+    f.get = [ptrs...](const Component& c) {
+      return FieldTraits<V>::Write(Resolve(const_cast<T&>(static_cast<const T&>(c)), ptrs...));
+    };
+    info_->fields.push_back(std::move(f));
+    return *this;
+  }
+
+  template <class C>
+  TypeBuilder& Handler(std::string name, void (C::*fn)()) {
+    static_assert(std::is_base_of_v<C, T>);
+    info_->handlers.push_back({std::move(name), ArgKind::None, [fn](Component& c, const HandlerArg&) {
+                                 (static_cast<T&>(c).*fn)();
+                               }});
+    return *this;
+  }
+  template <class C, class P>
+  TypeBuilder& Handler(std::string name, void (C::*fn)(P)) {
+    static_assert(std::is_base_of_v<C, T>);
+    std::string n = name;
+    info_->handlers.push_back({std::move(name), ArgKindOf<P>(), [fn, n](Component& c, const HandlerArg& a) {
+                                 (static_cast<T&>(c).*fn)(ArgTraits<P>::From(a, n));
+                               }});
+    return *this;
+  }
+
+ private:
+  template <class O, class First, class... Rest>
+  static auto& Resolve(O& obj, First first, Rest... rest) {
+    if constexpr (sizeof...(Rest) == 0) return obj.*first;
+    else return Resolve(obj.*first, rest...);
+  }
+
+  TypeInfo* info_;
+};
+
+template <class T>
+TypeBuilder<T> Registry::Type(std::string name) {
+  static_assert(std::is_base_of_v<Component, T>);
+  TypeInfo& info = Entry(std::move(name), std::type_index(typeid(T)));
+  if constexpr (std::is_default_constructible_v<T>) {
+    info.add = [](GameObject& o) -> Component& { return o.AddComponent<T>(); };
+  }
+  return TypeBuilder<T>(info);
+}
+
+}  // namespace slammed

@@ -1,0 +1,535 @@
+// The world: frame loop, lifecycle ordering, delayed calls, routines, destruction and scene loads.
+#include "platform/engine/world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/registry.h"
+
+namespace slammed {
+
+World* World::current_ = nullptr;
+
+namespace {
+// Game time is a sum of frame durations; a delayed call due at exactly 10 s must not miss the
+// frame that reaches 10 s by rounding.
+constexpr double kTimeEpsilon = 1e-7;
+}  // namespace
+
+bool World::OrderLess(const Component* a, const Component* b) {
+  int pa = a->ExecutionOrder(), pb = b->ExecutionOrder();
+  if (pa != pb) return pa < pb;
+  return a->seq_ < b->seq_;
+}
+
+World::World(std::unique_ptr<PrefStore> prefs, WorldSettings settings)
+    : prefs_(std::move(prefs)), settings_(settings), random_(settings.seed) {
+  persistent_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad");
+  current_ = this;
+}
+
+World::~World() {
+  building_ = 0;
+  for (auto it = scenes_loaded_.rbegin(); it != scenes_loaded_.rend(); ++it)
+    for (auto& root : (*it)->roots_) TearDown(*root);
+  for (auto& root : persistent_->roots_) TearDown(*root);
+  routines_.clear();
+  scenes_loaded_.clear();
+  persistent_.reset();
+  Guard("preference commit at shutdown", [&] { prefs_->Commit(); });
+  if (current_ == this) current_ = nullptr;
+}
+
+World* World::Current() { return current_; }
+
+bool World::Guard(std::string_view what, const std::function<void()>& fn) {
+  try {
+    fn();
+    return true;
+  } catch (const std::exception& e) {
+    Log::Error(std::string(what) + ": " + e.what());
+  } catch (...) {
+    Log::Error(std::string(what) + ": unknown error");
+  }
+  return false;
+}
+
+std::string World::Describe(const Component& c, std::string_view step) const {
+  return std::string(c.TypeName()) + "." + std::string(step) + " on \"" + c.owner_->Path() + "\"";
+}
+
+// ---- frame loop ----
+
+void World::Step(double dt) {
+  if (dt < 0) dt = 0;
+  inFrame_ = true;
+  unscaledDeltaTime_ = dt;
+  deltaTime_ = dt * timeScale_;
+  time_ += deltaTime_;
+  unscaledTime_ += dt;
+  ++frameCount_;
+
+  for (FrameService* s : std::vector<FrameService*>(services_)) Guard("platform service", [&] { s->Tick(dt); });
+
+  std::deque<std::function<void()>> posted;
+  posted.swap(posted_);
+  for (auto& fn : posted) Guard("platform callback", fn);
+
+  RunStarts();
+  RunDelayed();
+  RunRoutines();
+  RunUpdates();
+  inFrame_ = false;
+
+  ApplyDestroys();
+  if (!deferredLoad_.empty()) {
+    std::string name = std::move(deferredLoad_);
+    deferredLoad_.clear();
+    Guard("scene load", [&] { LoadScene(name); });
+  }
+  AdvanceLoads();
+  Guard("preference commit", [&] { prefs_->Commit(); });
+}
+
+void World::Run(double seconds, double fps) {
+  long long frames = std::llround(seconds * fps);
+  for (long long i = 0; i < frames; ++i) Step(1.0 / fps);
+}
+
+void World::Post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
+
+void World::AddService(FrameService* service) { services_.push_back(service); }
+
+void World::RemoveService(FrameService* service) {
+  services_.erase(std::remove(services_.begin(), services_.end(), service), services_.end());
+}
+
+// ---- lifecycle ----
+
+void World::Register(Component& c) {
+  c.seq_ = nextSeq_++;
+  auto it = std::upper_bound(ordered_.begin(), ordered_.end(), &c, OrderLess);
+  ordered_.insert(it, &c);
+}
+
+void World::Refresh(Component& c) {
+  if (!c.Alive() || c.destroyQueued_) return;
+  bool active = c.owner_->ActiveInHierarchy();
+  if (active && !c.awoken_) RunAwake(c);
+  if (!c.Alive()) return;
+  bool want = c.owner_->ActiveInHierarchy() && c.enabled_;
+  if (want && !c.on_) RunEnable(c);
+  else if (!want && c.on_) RunDisable(c);
+  if (!c.owner_->ActiveInHierarchy()) StopRoutinesOf(&c);
+}
+
+void World::RefreshObjects(const std::vector<GameObject*>& roots) {
+  std::vector<Component*> list;
+  std::vector<GameObject*> stack;
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(*it);
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    for (auto& c : o->components_) list.push_back(c.get());
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+  }
+  std::stable_sort(list.begin(), list.end(),
+                   [](const Component* a, const Component* b) { return a->ExecutionOrder() < b->ExecutionOrder(); });
+  std::vector<Ref<Component>> refs(list.begin(), list.end());
+  for (auto& r : refs)
+    if (Component* c = r.get()) Refresh(*c);
+}
+
+void World::RefreshSubtree(GameObject& root) { RefreshObjects({&root}); }
+
+void World::RunAwake(Component& c) {
+  c.awoken_ = true;
+  Guard(Describe(c, "Awake"), [&] { c.Awake(); });
+}
+
+void World::RunEnable(Component& c) {
+  c.on_ = true;
+  Guard(Describe(c, "OnEnable"), [&] { c.OnEnable(); });
+  if (c.Alive() && !c.started_) QueueStart(c);
+}
+
+void World::RunDisable(Component& c) {
+  c.on_ = false;
+  Guard(Describe(c, "OnDisable"), [&] { c.OnDisable(); });
+}
+
+void World::QueueStart(Component& c) {
+  if (c.startQueued_) return;
+  c.startQueued_ = true;
+  pendingStart_.emplace_back(&c);
+}
+
+void World::RunStarts() {
+  // Starts may create components whose starts must also run before their first frame.
+  for (int round = 0; round < 64 && !pendingStart_.empty(); ++round) {
+    std::vector<Ref<Component>> batch;
+    batch.swap(pendingStart_);
+    std::stable_sort(batch.begin(), batch.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+      if (!a || !b) return static_cast<bool>(a) && !b;
+      return OrderLess(a.get(), b.get());
+    });
+    for (auto& r : batch) {
+      Component* c = r.get();
+      if (!c) continue;
+      c->startQueued_ = false;
+      if (!c->on_ || c->started_) continue;
+      c->started_ = true;
+      Guard(Describe(*c, "Start"), [&] { c->Start(); });
+    }
+  }
+}
+
+void World::RunUpdates() {
+  std::vector<Ref<Component>> snapshot;
+  snapshot.reserve(ordered_.size());
+  for (Component* c : ordered_)
+    if (c->on_ && c->started_) snapshot.emplace_back(c);
+  for (auto& r : snapshot) {
+    Component* c = r.get();
+    if (!c || !c->on_ || !c->started_) continue;
+    try {
+      c->Update();
+    } catch (const std::exception& e) {
+      Log::Error(Describe(*c, "Update") + ": " + e.what());
+    }
+  }
+}
+
+// ---- delayed calls ----
+
+void World::ScheduleInvoke(Component& c, std::string_view name, double delay) {
+  delayed_.push_back({Ref<Component>(&c), std::string(name), time_ + std::max(0.0, delay), nextInvoke_++});
+}
+
+void World::RunDelayed() {
+  std::vector<Delayed> due;
+  auto keep = std::partition(delayed_.begin(), delayed_.end(),
+                             [&](const Delayed& d) { return !(d.target && d.due <= time_ + kTimeEpsilon); });
+  std::move(keep, delayed_.end(), std::back_inserter(due));
+  delayed_.erase(keep, delayed_.end());
+  // Calls of destroyed components are dropped with them.
+  delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [](const Delayed& d) { return !d.target; }),
+                 delayed_.end());
+  std::sort(due.begin(), due.end(), [](const Delayed& a, const Delayed& b) {
+    return a.due != b.due ? a.due < b.due : a.order < b.order;
+  });
+  for (auto& d : due) {
+    Component* c = d.target.get();
+    if (!c) continue;
+    Guard(Describe(*c, d.name), [&] { Registry::Global().Call(*c, d.name, std::monostate{}); });
+  }
+}
+
+// ---- routines ----
+
+void World::AddRoutine(Component& c, Routine r) {
+  if (r.Done()) return;
+  r.handle().promise().world = this;
+  auto slot = std::make_unique<RoutineSlot>();
+  slot->owner = &c;
+  slot->ownerRaw = &c;
+  slot->routine = std::move(r);
+  RoutineSlot& ref = *slot;
+  routines_.push_back(std::move(slot));
+  ResumeRoutine(ref);
+}
+
+void World::ResumeRoutine(RoutineSlot& slot) {
+  auto h = slot.routine.handle();
+  auto& promise = h.promise();
+  promise.wait = {};
+  runningRoutine_ = &slot;
+  h.resume();
+  runningRoutine_ = nullptr;
+  if (promise.error) {
+    try {
+      std::rethrow_exception(promise.error);
+    } catch (const std::exception& e) {
+      Log::Error((slot.owner ? Describe(*slot.owner, "routine") : std::string("routine")) + ": " + e.what());
+    } catch (...) {
+      Log::Error("routine: unknown error");
+    }
+    slot.stopped = true;
+  }
+  if (h.done()) slot.stopped = true;
+  if (slot.stopped) slot.routine.Reset();
+}
+
+void World::RunRoutines() {
+  std::size_t n = routines_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    RoutineSlot& slot = *routines_[i];
+    if (slot.stopped || !slot.owner) {
+      slot.stopped = true;
+      slot.routine.Reset();
+      continue;
+    }
+    const RoutineWait& w = slot.routine.handle().promise().wait;
+    if (w.frameSuspended >= frameCount_) continue;  // started or resumed this frame
+    bool due = w.kind == RoutineWait::Kind::NextFrame ||
+               (w.kind == RoutineWait::Kind::Seconds && w.wakeAt <= time_ + kTimeEpsilon);
+    if (due) ResumeRoutine(slot);
+  }
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& s) { return s->stopped; }),
+                  routines_.end());
+}
+
+void World::StopRoutinesOf(const Component* c) {
+  for (auto& s : routines_) {
+    if (s->ownerRaw != c || s->stopped) continue;
+    s->stopped = true;
+    // A routine that stops itself (its step hid its own object) is freed once it has suspended.
+    if (s.get() != runningRoutine_) s->routine.Reset();
+  }
+}
+
+void WaitForSeconds::await_suspend(Routine::Handle h) const noexcept {
+  World* w = h.promise().world;
+  h.promise().wait = {RoutineWait::Kind::Seconds, (w ? w->time_ : 0) + seconds, w ? w->frameCount_ : 0};
+}
+
+void NextFrame::await_suspend(Routine::Handle h) const noexcept {
+  World* w = h.promise().world;
+  h.promise().wait = {RoutineWait::Kind::NextFrame, 0, w ? w->frameCount_ : 0};
+}
+
+// ---- destruction ----
+
+void World::Destroy(GameObject& object) {
+  if (object.destroyQueued_) return;
+  object.destroyQueued_ = true;
+  destroyObjects_.emplace_back(&object);
+}
+
+void World::Destroy(Component& component) {
+  if (component.destroyQueued_) return;
+  component.destroyQueued_ = true;
+  destroyComponents_.emplace_back(&component);
+}
+
+void World::ApplyDestroys() {
+  for (int round = 0; round < 64 && (!destroyObjects_.empty() || !destroyComponents_.empty()); ++round) {
+    std::vector<Ref<Component>> comps;
+    comps.swap(destroyComponents_);
+    for (auto& r : comps)
+      if (Component* c = r.get()) DestroyComponentNow(*c);
+    std::vector<Ref<GameObject>> objs;
+    objs.swap(destroyObjects_);
+    for (auto& r : objs)
+      if (GameObject* o = r.get()) DestroyNow(*o);
+  }
+}
+
+void World::Unregister(Component& c) {
+  auto it = std::find(ordered_.begin(), ordered_.end(), &c);
+  if (it != ordered_.end()) ordered_.erase(it);
+  StopRoutinesOf(&c);
+  c.Kill();
+}
+
+void World::DestroyComponentNow(Component& c) {
+  if (c.on_) RunDisable(c);
+  if (c.awoken_) Guard(Describe(c, "OnDestroy"), [&] { c.OnDestroy(); });
+  Unregister(c);
+  auto& list = c.owner_->components_;
+  auto it = std::find_if(list.begin(), list.end(), [&](auto& u) { return u.get() == &c; });
+  if (it != list.end()) list.erase(it);
+}
+
+void World::TearDown(GameObject& root) {
+  std::vector<GameObject*> objs;
+  std::vector<GameObject*> stack{&root};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    objs.push_back(o);
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+  }
+  for (GameObject* o : objs)
+    for (auto& c : o->components_)
+      if (c->Alive() && c->on_) RunDisable(*c);
+  for (GameObject* o : objs)
+    for (auto& c : o->components_)
+      if (c->Alive() && c->awoken_) Guard(Describe(*c, "OnDestroy"), [&] { c->OnDestroy(); });
+  for (GameObject* o : objs) {
+    for (auto& c : o->components_)
+      if (c->Alive()) Unregister(*c);
+    o->destroyQueued_ = true;
+    o->Kill();
+  }
+}
+
+void World::DestroyNow(GameObject& object) {
+  TearDown(object);
+  auto& from = object.parent_ ? object.parent_->children_ : object.scene_->roots_;
+  auto it = std::find_if(from.begin(), from.end(), [&](auto& u) { return u.get() == &object; });
+  if (it != from.end()) from.erase(it);
+}
+
+// ---- scenes ----
+
+Scene* World::ActiveScene() const { return scenes_loaded_.empty() ? nullptr : scenes_loaded_.back().get(); }
+
+std::vector<Scene*> World::LoadedScenes() const {
+  std::vector<Scene*> out;
+  for (auto& s : scenes_loaded_) out.push_back(s.get());
+  out.push_back(persistent_.get());
+  return out;
+}
+
+void World::UnloadScene(Scene& scene) {
+  for (auto& root : scene.roots_) TearDown(*root);
+  scene.roots_.clear();
+}
+
+Scene& World::CreateScene(const std::string& name) {
+  scenes_loaded_.push_back(std::make_unique<Scene>(*this, name));
+  return *scenes_loaded_.back();
+}
+
+Scene& World::LoadScene(const std::string& name) {
+  const SceneTemplate* tmpl = scenes_.Find(name);
+  if (!tmpl) throw ContentError("no scene named \"" + name + "\"");
+  if (inFrame_) {
+    // Structural changes asked for inside a frame wait for the frame's end.
+    deferredLoad_ = name;
+    return *ActiveScene();
+  }
+  for (auto& s : scenes_loaded_) UnloadScene(*s);
+  scenes_loaded_.clear();
+  Scene& scene = CreateScene(name);
+  ++building_;
+  try {
+    tmpl->Build(scene);
+  } catch (...) {
+    --building_;
+    UnloadScene(scene);
+    throw;
+  }
+  --building_;
+  std::vector<GameObject*> roots;
+  for (auto& r : scene.roots_) roots.push_back(r.get());
+  RefreshObjects(roots);
+  return scene;
+}
+
+std::shared_ptr<const SceneLoad> World::LoadSceneAsync(const std::string& name) {
+  if (!scenes_.Find(name)) throw ContentError("no scene named \"" + name + "\"");
+  auto load = std::make_shared<SceneLoad>();
+  load->name_ = name;
+  loads_.push_back(load);
+  return load;
+}
+
+void World::AdvanceLoads() {
+  const float step = 0.9f / static_cast<float>(std::max(1, settings_.sceneLoadFrames));
+  std::vector<std::shared_ptr<SceneLoad>> loads = loads_;
+  for (auto& l : loads) {
+    if (l->done_) continue;
+    if (l->progress_ < 0.9f) {
+      l->progress_ = std::min(0.9f, l->progress_ + step);
+      continue;
+    }
+    // One scene replacement per frame.
+    l->progress_ = 1.0f;
+    l->done_ = true;
+    Guard("scene load", [&] { LoadScene(l->name_); });
+    break;
+  }
+  loads_.erase(std::remove_if(loads_.begin(), loads_.end(), [](auto& l) { return l->done_; }), loads_.end());
+}
+
+void World::DontDestroyOnLoad(GameObject& object) {
+  GameObject* root = &object;
+  while (root->parent_) root = root->parent_;
+  Scene* from = root->scene_;
+  if (from == persistent_.get()) return;
+  auto it = std::find_if(from->roots_.begin(), from->roots_.end(), [&](auto& u) { return u.get() == root; });
+  if (it == from->roots_.end()) return;
+  std::unique_ptr<GameObject> moved = std::move(*it);
+  from->roots_.erase(it);
+  std::vector<GameObject*> stack{moved.get()};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    o->scene_ = persistent_.get();
+    for (auto& c : o->children_) stack.push_back(c.get());
+  }
+  persistent_->roots_.push_back(std::move(moved));
+}
+
+// ---- objects ----
+
+GameObject& World::CreateObject(std::string name) {
+  Scene* s = ActiveScene();
+  if (!s) s = &CreateScene("Untitled");
+  return s->CreateObject(std::move(name));
+}
+
+GameObject& World::Instantiate(const ObjectTemplate& tmpl, GameObject* parent) {
+  Scene* s = parent ? &parent->GetScene() : ActiveScene();
+  if (!s) s = &CreateScene("Untitled");
+  ++building_;
+  GameObject* built = nullptr;
+  try {
+    built = &tmpl.Build(*s, parent);
+  } catch (...) {
+    --building_;
+    throw;
+  }
+  --building_;
+  RefreshSubtree(*built);
+  return *built;
+}
+
+GameObject& World::Instantiate(const std::string& resourcePath, GameObject* parent) {
+  const ObjectTemplate* t = resources_.Find(resourcePath);
+  if (!t) throw ContentError("no resource at \"" + resourcePath + "\"");
+  return Instantiate(*t, parent);
+}
+
+void World::ForEachActiveComponent(const std::function<bool(Component&)>& fn) const {
+  std::vector<const Scene*> scenes;
+  for (auto& s : scenes_loaded_) scenes.push_back(s.get());
+  scenes.push_back(persistent_.get());
+  std::vector<GameObject*> stack;
+  for (const Scene* s : scenes) {
+    for (auto it = s->roots_.rbegin(); it != s->roots_.rend(); ++it) stack.push_back(it->get());
+    while (!stack.empty()) {
+      GameObject* o = stack.back();
+      stack.pop_back();
+      if (!o->activeSelf_ || o->destroyQueued_) continue;
+      for (auto& c : o->components_)
+        if (c->Alive() && !c->destroyQueued_ && !fn(*c)) return;
+      for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+    }
+  }
+}
+
+// ---- Component ----
+
+World& Component::world() const { return owner_->GetWorld(); }
+
+void Component::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (!world().Building()) world().Refresh(*this);
+}
+
+void Component::Invoke(std::string_view name, double delay) { world().ScheduleInvoke(*this, name, delay); }
+
+void Component::StartRoutine(Routine routine) { world().AddRoutine(*this, std::move(routine)); }
+
+void Component::StopAllRoutines() { world().StopRoutinesOf(this); }
+
+std::string_view Component::TypeName() const {
+  if (const TypeInfo* t = Registry::Global().FindFor(*this)) return t->name;
+  return "Component";
+}
+
+}  // namespace slammed

@@ -1,0 +1,239 @@
+// World: owns the loaded scenes and runs the frame loop, lifecycle, delayed calls and routines.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/templates.h"
+#include "platform/prefs/pref_store.h"
+
+namespace slammed {
+
+// Screen, quality and frame-rate state that the options screens change.
+struct DisplaySettings {
+  int targetFrameRate = -1;
+  int qualityLevel = 3;
+  int screenWidth = 1920;
+  int screenHeight = 1080;
+  bool fullScreen = true;
+  // The display's own size; it does not change when the game resolution does.
+  int nativeWidth = 1920;
+  int nativeHeight = 1080;
+};
+
+// Pointer state the user-interface code reads (first touch or left mouse button).
+struct InputState {
+  bool pointerHeld = false;
+};
+
+// A platform service that lives outside the scenes and advances with real frames (the ad
+// network, the audio mixer). It hands results to the game through World::Post.
+class FrameService {
+ public:
+  virtual ~FrameService() = default;
+  virtual void Tick(double unscaledDeltaTime) = 0;
+};
+
+// A background scene load: progress rises over frames to 0.9, then the scene replaces the
+// current one at the end of a frame and the load reports done.
+class SceneLoad {
+ public:
+  bool IsDone() const { return done_; }
+  float Progress() const { return progress_; }
+  const std::string& SceneName() const { return name_; }
+
+ private:
+  friend class World;
+  std::string name_;
+  float progress_ = 0;
+  bool done_ = false;
+};
+
+struct WorldSettings {
+  std::uint64_t seed = 1;
+  // Frames a background scene load takes before the new scene replaces the old one.
+  int sceneLoadFrames = 6;
+};
+
+class World {
+ public:
+  explicit World(std::unique_ptr<PrefStore> prefs, WorldSettings settings = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // The world of this process (the game code's statics reach it here); nullptr when none.
+  static World* Current();
+
+  PrefStore& Prefs() { return *prefs_; }
+  Random& Rng() { return random_; }
+  DisplaySettings& Display() { return display_; }
+  InputState& Input() { return input_; }
+  ResourceLibrary& Resources() { return resources_; }
+  SceneLibrary& Scenes() { return scenes_; }
+
+  // ---- time ----
+  double Time() const { return time_; }
+  double UnscaledTime() const { return unscaledTime_; }
+  double DeltaTime() const { return deltaTime_; }
+  double UnscaledDeltaTime() const { return unscaledDeltaTime_; }
+  double TimeScale() const { return timeScale_; }
+  void SetTimeScale(double s) { timeScale_ = s < 0 ? 0 : s; }
+  long long FrameCount() const { return frameCount_; }
+
+  // ---- frame loop ----
+  // One frame: advance time, tick services, deliver posted callbacks, start steps, due delayed
+  // calls and routine steps, per-frame steps by priority, then apply destroys and scene changes,
+  // then commit the frame's preference writes.
+  void Step(double deltaTime);
+  // Steps whole frames of 1/fps until `seconds` of game time have passed.
+  void Run(double seconds, double fps = 60);
+
+  // Queues a callback for the start of the next frame (platform services call this).
+  void Post(std::function<void()> fn);
+  void AddService(FrameService* service);
+  void RemoveService(FrameService* service);
+
+  // ---- scenes ----
+  // Replaces every loaded scene (but the persistent one) with `name`, now. Throws ContentError
+  // for an unknown name.
+  Scene& LoadScene(const std::string& name);
+  // An empty scene made the active one, for tests and tools.
+  Scene& CreateScene(const std::string& name);
+  std::shared_ptr<const SceneLoad> LoadSceneAsync(const std::string& name);
+  Scene* ActiveScene() const;
+  std::vector<Scene*> LoadedScenes() const;
+  // Moves a root object into the scene that survives scene loads.
+  void DontDestroyOnLoad(GameObject& object);
+  Scene& PersistentScene() { return *persistent_; }
+
+  // ---- objects ----
+  GameObject& CreateObject(std::string name);
+  // Builds a copy of `tmpl` into the active scene and runs the creation steps of its components.
+  GameObject& Instantiate(const ObjectTemplate& tmpl, GameObject* parent = nullptr);
+  // Looks a template up in the resources; throws ContentError when absent.
+  GameObject& Instantiate(const std::string& resourcePath, GameObject* parent = nullptr);
+  // Destroyed at the end of the frame (and its components' disable and destroy steps run then).
+  void Destroy(GameObject& object);
+  void Destroy(Component& component);
+
+  // First component of type T on an active object of the loaded scenes, in scene order.
+  template <class T>
+  T* FindObjectOfType() const {
+    T* found = nullptr;
+    ForEachActiveComponent([&](Component& c) {
+      if (!found) found = dynamic_cast<T*>(&c);
+      return found == nullptr;
+    });
+    return found;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType() const {
+    std::vector<T*> out;
+    ForEachActiveComponent([&](Component& c) {
+      if (auto* t = dynamic_cast<T*>(&c)) out.push_back(t);
+      return true;
+    });
+    return out;
+  }
+  // Visits components of active objects, scene by scene in load order, depth first; stop by
+  // returning false.
+  void ForEachActiveComponent(const std::function<bool(Component&)>& fn) const;
+
+  // Runs fn inside the error boundary: a thrown error is logged once with `what`, and the
+  // caller goes on. Returns false when fn threw.
+  bool Guard(std::string_view what, const std::function<void()>& fn);
+
+  // While building (scene load, template copy) new components wait for Activate.
+  bool Building() const { return building_ > 0; }
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend class Scene;
+  friend struct WaitForSeconds;
+  friend struct NextFrame;
+
+  struct Delayed {
+    Ref<Component> target;
+    std::string name;
+    double due;
+    std::uint64_t order;
+  };
+  struct RoutineSlot {
+    Ref<Component> owner;
+    const Component* ownerRaw = nullptr;
+    Routine routine;
+    bool stopped = false;
+  };
+  static bool OrderLess(const Component* a, const Component* b);
+
+  // Lifecycle plumbing used by GameObject and Component.
+  void Register(Component& c);
+  void RefreshSubtree(GameObject& root);
+  void RefreshObjects(const std::vector<GameObject*>& roots);
+  void Unregister(Component& c);
+  void Refresh(Component& c);
+  void RunAwake(Component& c);
+  void RunEnable(Component& c);
+  void RunDisable(Component& c);
+  void QueueStart(Component& c);
+  void StopRoutinesOf(const Component* c);
+  void ScheduleInvoke(Component& c, std::string_view name, double delay);
+  void AddRoutine(Component& c, Routine r);
+  void ResumeRoutine(RoutineSlot& slot);
+  std::string Describe(const Component& c, std::string_view step) const;
+
+  void RunStarts();
+  void RunDelayed();
+  void RunRoutines();
+  void RunUpdates();
+  void ApplyDestroys();
+  void DestroyNow(GameObject& object);
+  void DestroyComponentNow(Component& c);
+  void TearDown(GameObject& object);
+  void AdvanceLoads();
+  void UnloadScene(Scene& scene);
+
+  static World* current_;
+
+  std::unique_ptr<PrefStore> prefs_;
+  WorldSettings settings_;
+  Random random_;
+  DisplaySettings display_;
+  InputState input_;
+  ResourceLibrary resources_;
+  SceneLibrary scenes_;
+
+  double time_ = 0, unscaledTime_ = 0, deltaTime_ = 0, unscaledDeltaTime_ = 0, timeScale_ = 1;
+  long long frameCount_ = 0;
+  int building_ = 0;
+  bool inFrame_ = false;
+  std::string deferredLoad_;
+  RoutineSlot* runningRoutine_ = nullptr;
+  std::uint64_t nextSeq_ = 1;
+  std::uint64_t nextInvoke_ = 1;
+
+  std::unique_ptr<Scene> persistent_;
+  std::vector<std::unique_ptr<Scene>> scenes_loaded_;
+  std::vector<Component*> ordered_;  // every live component, by (priority, creation order)
+  std::vector<Ref<Component>> pendingStart_;
+  std::vector<Delayed> delayed_;
+  std::vector<std::unique_ptr<RoutineSlot>> routines_;
+  std::vector<Ref<GameObject>> destroyObjects_;
+  std::vector<Ref<Component>> destroyComponents_;
+  std::deque<std::function<void()>> posted_;
+  std::vector<FrameService*> services_;
+  std::vector<std::shared_ptr<SceneLoad>> loads_;
+};
+
+}  // namespace slammed
