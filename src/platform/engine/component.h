@@ -30,10 +30,11 @@ class Component : public Object {
   virtual int ExecutionOrder() const { return 0; }
 
   // Schedules the handler registered under `name` for this component's type, `delay` seconds of
-  // game time from now. Owned by the component: it dies with it.
+  // game time from now; it runs in the first frame whose game time reaches that. Owned by the
+  // component: dropped when the component is destroyed or its object hidden.
   void Invoke(std::string_view name, double delay);
   // Starts a routine at once; it runs up to its first wait. Stops with the component, and when
-  // its object is hidden.
+  // its object is hidden. On a hidden object it does not start (an error line is logged).
   void StartRoutine(Routine routine);
   void StopAllRoutines();
 

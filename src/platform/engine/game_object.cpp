@@ -83,34 +83,33 @@ std::string GameObject::Path() const {
   return p;
 }
 
-namespace {
-Vec3 LossyScale(const GameObject* o) {
+Vec3 GameObject::LossyScale() const {
   Vec3 s{1, 1, 1};
-  for (; o; o = o->Parent()) {
-    Vec3 l = o->LocalScale();
+  for (const GameObject* o = this; o; o = o->parent_) {
+    Vec3 l = o->localScale_;
     s = {s.x * l.x, s.y * l.y, s.z * l.z};
   }
   return s;
 }
-}  // namespace
 
-Vec3 GameObject::Position() const {
-  if (!parent_) return localPosition_;
-  Vec3 ps = LossyScale(parent_);
-  Vec3 scaled{localPosition_.x * ps.x, localPosition_.y * ps.y, localPosition_.z * ps.z};
-  return parent_->Position() + parent_->Rotation().Rotate(scaled);
-}
-
-void GameObject::SetPosition(Vec3 p) {
-  if (!parent_) {
-    localPosition_ = p;
-    return;
+Vec3 GameObject::TransformPoint(Vec3 p) const {
+  for (const GameObject* o = this; o; o = o->parent_) {
+    Vec3 s = o->localScale_;
+    p = o->localPosition_ + o->localRotation_.Rotate({p.x * s.x, p.y * s.y, p.z * s.z});
   }
-  Vec3 ps = LossyScale(parent_);
-  Vec3 local = parent_->Rotation().Conjugate().Rotate(p - parent_->Position());
-  auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
-  localPosition_ = {div(local.x, ps.x), div(local.y, ps.y), div(local.z, ps.z)};
+  return p;
 }
+
+Vec3 GameObject::InverseTransformPoint(Vec3 p) const {
+  if (parent_) p = parent_->InverseTransformPoint(p);
+  Vec3 l = localRotation_.Conjugate().Rotate(p - localPosition_);
+  auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+  return {div(l.x, localScale_.x), div(l.y, localScale_.y), div(l.z, localScale_.z)};
+}
+
+Vec3 GameObject::Position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+
+void GameObject::SetPosition(Vec3 p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
 
 Quat GameObject::Rotation() const { return parent_ ? parent_->Rotation() * localRotation_ : localRotation_; }
 

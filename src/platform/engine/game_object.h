@@ -57,6 +57,12 @@ class GameObject : public Object {
   Quat Rotation() const;
   void SetRotation(Quat q);
   Vec3 Forward() const { return Rotation().Rotate({0, 0, 1}); }
+  // Product of the scales up the hierarchy (exact while rotations and scales do not skew).
+  Vec3 LossyScale() const;
+  // A point from this object's local space to world space (scale, rotate, move, up every parent).
+  Vec3 TransformPoint(Vec3 local) const;
+  // A world point into this object's local space; a zero scale axis maps to 0.
+  Vec3 InverseTransformPoint(Vec3 world) const;
 
   template <class T, class... Args>
   T& AddComponent(Args&&... args) {

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -57,20 +60,31 @@ class FieldError : public ContentError {
 template <class T, class = void>
 struct FieldTraits;
 
+// A JSON number as a float; one past the float range is an error, not a silent infinity.
+inline float ReadFloatValue(const Json& j, const char* expected) {
+  if (!j.is_number()) throw FieldError(expected);
+  double d = j.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+    throw FieldError("number out of range");
+  return static_cast<float>(d);
+}
+
 template <>
 struct FieldTraits<int> {
   static void Read(int& out, const Json& j, const RefResolver&) {
     if (!j.is_number_integer()) throw FieldError("expected a whole number");
-    out = j.get<int>();
+    bool fits = j.is_number_unsigned()
+                    ? j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                    : j.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                          j.get<std::int64_t>() <= std::numeric_limits<int>::max();
+    if (!fits) throw FieldError("whole number out of range");
+    out = static_cast<int>(j.get<std::int64_t>());
   }
   static Json Write(const int& v) { return v; }
 };
 template <>
 struct FieldTraits<float> {
-  static void Read(float& out, const Json& j, const RefResolver&) {
-    if (!j.is_number()) throw FieldError("expected a number");
-    out = j.get<float>();
-  }
+  static void Read(float& out, const Json& j, const RefResolver&) { out = ReadFloatValue(j, "expected a number"); }
   static Json Write(const float& v) { return v; }
 };
 template <>
@@ -100,29 +114,27 @@ struct FieldTraits<std::string> {
 template <>
 struct FieldTraits<Color> {
   static void Read(Color& out, const Json& j, const RefResolver&) {
-    if (!j.is_array() || (j.size() != 4 && j.size() != 3)) throw FieldError("expected a colour [r, g, b, a]");
-    for (auto& e : j)
-      if (!e.is_number()) throw FieldError("expected a colour [r, g, b, a]");
-    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
+    const char* expected = "expected a colour [r, g, b, a]";
+    if (!j.is_array() || (j.size() != 4 && j.size() != 3)) throw FieldError(expected);
+    out = {ReadFloatValue(j[0], expected), ReadFloatValue(j[1], expected), ReadFloatValue(j[2], expected),
+           j.size() == 4 ? ReadFloatValue(j[3], expected) : 1.0f};
   }
   static Json Write(const Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
 };
 template <>
 struct FieldTraits<Vec2> {
   static void Read(Vec2& out, const Json& j, const RefResolver&) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
-      throw FieldError("expected [x, y]");
-    out = {j[0].get<float>(), j[1].get<float>()};
+    if (!j.is_array() || j.size() != 2) throw FieldError("expected [x, y]");
+    out = {ReadFloatValue(j[0], "expected [x, y]"), ReadFloatValue(j[1], "expected [x, y]")};
   }
   static Json Write(const Vec2& v) { return Json::array({v.x, v.y}); }
 };
 template <>
 struct FieldTraits<Vec3> {
   static void Read(Vec3& out, const Json& j, const RefResolver&) {
-    if (!j.is_array() || j.size() != 3) throw FieldError("expected [x, y, z]");
-    for (auto& e : j)
-      if (!e.is_number()) throw FieldError("expected [x, y, z]");
-    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    const char* expected = "expected [x, y, z]";
+    if (!j.is_array() || j.size() != 3) throw FieldError(expected);
+    out = {ReadFloatValue(j[0], expected), ReadFloatValue(j[1], expected), ReadFloatValue(j[2], expected)};
   }
   static Json Write(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
 };
@@ -197,7 +209,7 @@ struct ArgTraits {
       if (auto* v = std::get_if<int>(&a)) return *v;
       throw GameError(std::string(handler) + " takes a whole number, got " + DescribeArg(a));
     } else if constexpr (std::is_same_v<Bare, float>) {
-      if (auto* v = std::get_if<float>(&a)) return *v;
+      if (auto* v = std::get_if<float>(&a)) return static_cast<float>(*v);
       if (auto* i = std::get_if<int>(&a)) return static_cast<float>(*i);
       throw GameError(std::string(handler) + " takes a number, got " + DescribeArg(a));
     } else if constexpr (std::is_same_v<Bare, bool>) {
@@ -269,6 +281,9 @@ class Registry {
 
   // Runs handler `name` of `target` with `arg`; throws GameError when there is no such handler.
   void Call(Component& target, std::string_view handler, const HandlerArg& arg) const;
+  // A field by its dotted name; a JSON object given for a record prefix sets its fields one by one
+  // ({"rodas": {"tamanhoPneu": 1}} as "rodas.tamanhoPneu"), so Dump's output reads back.
+  // Throws FieldError for an unknown field or a value of the wrong kind.
   void SetField(Component& target, std::string_view field, const Json& value, const RefResolver& resolver) const;
   // Every registered field of `c`, nested by the dots of the field names.
   Json Dump(const Component& c) const;

@@ -14,6 +14,19 @@ namespace {
 // Game time is a sum of frame durations; a delayed call due at exactly 10 s must not miss the
 // frame that reaches 10 s by rounding.
 constexpr double kTimeEpsilon = 1e-7;
+
+// `root` and its descendants, depth first.
+std::vector<GameObject*> Subtree(GameObject& root) {
+  std::vector<GameObject*> objs;
+  std::vector<GameObject*> stack{&root};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    objs.push_back(o);
+    for (auto it = o->Children().rbegin(); it != o->Children().rend(); ++it) stack.push_back(it->get());
+  }
+  return objs;
+}
 }  // namespace
 
 bool World::OrderLess(const Component* a, const Component* b) {
@@ -30,10 +43,23 @@ World::World(std::unique_ptr<PrefStore> prefs, WorldSettings settings)
 
 World::~World() {
   building_ = 0;
-  for (auto it = scenes_loaded_.rbegin(); it != scenes_loaded_.rend(); ++it)
-    for (auto& root : (*it)->roots_) TearDown(*root);
-  for (auto& root : persistent_->roots_) TearDown(*root);
+  builtPending_.clear();
+  // Destroy steps may create objects in scenes already emptied; go round until all are empty.
+  for (int round = 0; round < 8; ++round) {
+    bool any = false;
+    for (auto it = scenes_loaded_.rbegin(); it != scenes_loaded_.rend(); ++it)
+      if (!(*it)->roots_.empty()) {
+        any = true;
+        TearDownRoots((*it)->roots_);
+      }
+    if (!persistent_->roots_.empty()) {
+      any = true;
+      TearDownRoots(persistent_->roots_);
+    }
+    if (!any) break;
+  }
   routines_.clear();
+  delayed_.clear();
   scenes_loaded_.clear();
   persistent_.reset();
   Guard("preference commit at shutdown", [&] { prefs_->Commit(); });
@@ -42,14 +68,39 @@ World::~World() {
 
 World* World::Current() { return current_; }
 
+namespace {
+// Counts nested guarded callbacks; structural changes asked for inside one are queued.
+struct DepthScope {
+  int& depth;
+  explicit DepthScope(int& d) : depth(d) { ++depth; }
+  ~DepthScope() { --depth; }
+};
+}  // namespace
+
 bool World::Guard(std::string_view what, const std::function<void()>& fn) {
   try {
+    DepthScope depth(callbackDepth_);
     fn();
     return true;
   } catch (const std::exception& e) {
     Log::Error(std::string(what) + ": " + e.what());
   } catch (...) {
     Log::Error(std::string(what) + ": unknown error");
+  }
+  return false;
+}
+
+// Nothing frees a component while a callback runs (destroys and scene loads wait for the frame's
+// end), so `c` is still there when the step has thrown.
+bool World::GuardStep(Component& c, std::string_view step, const std::function<void()>& fn) {
+  try {
+    DepthScope depth(callbackDepth_);
+    fn();
+    return true;
+  } catch (const std::exception& e) {
+    Log::Error(Describe(c, step) + ": " + e.what());
+  } catch (...) {
+    Log::Error(Describe(c, step) + ": unknown error");
   }
   return false;
 }
@@ -61,7 +112,8 @@ std::string World::Describe(const Component& c, std::string_view step) const {
 // ---- frame loop ----
 
 void World::Step(double dt) {
-  if (dt < 0) dt = 0;
+  if (InCallback()) throw GameError("World::Step called from inside a frame or callback");
+  if (!(dt >= 0) || !std::isfinite(dt)) dt = 0;
   inFrame_ = true;
   unscaledDeltaTime_ = dt;
   deltaTime_ = dt * timeScale_;
@@ -85,7 +137,7 @@ void World::Step(double dt) {
   if (!deferredLoad_.empty()) {
     std::string name = std::move(deferredLoad_);
     deferredLoad_.clear();
-    Guard("scene load", [&] { LoadScene(name); });
+    Guard("scene load", [&] { LoadSceneNow(name); });
   }
   AdvanceLoads();
   Guard("preference commit", [&] { prefs_->Commit(); });
@@ -110,17 +162,48 @@ void World::Register(Component& c) {
   c.seq_ = nextSeq_++;
   auto it = std::upper_bound(ordered_.begin(), ordered_.end(), &c, OrderLess);
   ordered_.insert(it, &c);
+  if (Building()) builtPending_.emplace_back(&c);
 }
 
 void World::Refresh(Component& c) {
-  if (!c.Alive() || c.destroyQueued_) return;
-  bool active = c.owner_->ActiveInHierarchy();
-  if (active && !c.awoken_) RunAwake(c);
   if (!c.Alive()) return;
-  bool want = c.owner_->ActiveInHierarchy() && c.enabled_;
+  GameObject& o = *c.owner_;
+  // Routines and delayed calls end when the object is hidden, whatever else happens.
+  if (!o.ActiveInHierarchy()) {
+    StopRoutinesOf(&c);
+    CancelInvokesOf(&c);
+  }
+  // A component or object marked for destruction gets its remaining steps at its teardown.
+  if (c.destroyQueued_ || o.destroyQueued_) return;
+  if (o.ActiveInHierarchy() && !c.awoken_) RunAwake(c);
+  if (!c.Alive()) return;
+  bool want = o.ActiveInHierarchy() && c.enabled_;
   if (want && !c.on_) RunEnable(c);
   else if (!want && c.on_) RunDisable(c);
-  if (!c.owner_->ActiveInHierarchy()) StopRoutinesOf(&c);
+  if (!o.ActiveInHierarchy()) {
+    StopRoutinesOf(&c);
+    CancelInvokesOf(&c);
+  }
+}
+
+void World::EndBuild(const std::vector<GameObject*>& roots) {
+  if (--building_ > 0) return;
+  std::vector<Ref<Component>> born;
+  born.swap(builtPending_);
+  // What was built gets its creation order renumbered in scene order (depth first), so the order
+  // within one priority is the scene's, whatever order the template added things in.
+  for (GameObject* root : roots)
+    for (GameObject* o : Subtree(*root))
+      for (auto& c : o->components_) c->seq_ = nextSeq_++;
+  std::sort(ordered_.begin(), ordered_.end(), OrderLess);
+  RefreshObjects(roots);
+  // Copies a template placed elsewhere while building (under another object of the scene).
+  std::stable_sort(born.begin(), born.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+    if (!a || !b) return static_cast<bool>(a) && !b;
+    return a->ExecutionOrder() < b->ExecutionOrder();
+  });
+  for (auto& r : born)
+    if (Component* c = r.get()) Refresh(*c);
 }
 
 void World::RefreshObjects(const std::vector<GameObject*>& roots) {
@@ -144,18 +227,18 @@ void World::RefreshSubtree(GameObject& root) { RefreshObjects({&root}); }
 
 void World::RunAwake(Component& c) {
   c.awoken_ = true;
-  Guard(Describe(c, "Awake"), [&] { c.Awake(); });
+  GuardStep(c, "Awake", [&] { c.Awake(); });
 }
 
 void World::RunEnable(Component& c) {
   c.on_ = true;
-  Guard(Describe(c, "OnEnable"), [&] { c.OnEnable(); });
+  GuardStep(c, "OnEnable", [&] { c.OnEnable(); });
   if (c.Alive() && !c.started_) QueueStart(c);
 }
 
 void World::RunDisable(Component& c) {
   c.on_ = false;
-  Guard(Describe(c, "OnDisable"), [&] { c.OnDisable(); });
+  GuardStep(c, "OnDisable", [&] { c.OnDisable(); });
 }
 
 void World::QueueStart(Component& c) {
@@ -169,9 +252,10 @@ void World::RunStarts() {
   for (int round = 0; round < 64 && !pendingStart_.empty(); ++round) {
     std::vector<Ref<Component>> batch;
     batch.swap(pendingStart_);
+    // By priority, then in the order the components were enabled (scene order at a load).
     std::stable_sort(batch.begin(), batch.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
       if (!a || !b) return static_cast<bool>(a) && !b;
-      return OrderLess(a.get(), b.get());
+      return a->ExecutionOrder() < b->ExecutionOrder();
     });
     for (auto& r : batch) {
       Component* c = r.get();
@@ -179,7 +263,7 @@ void World::RunStarts() {
       c->startQueued_ = false;
       if (!c->on_ || c->started_) continue;
       c->started_ = true;
-      Guard(Describe(*c, "Start"), [&] { c->Start(); });
+      GuardStep(*c, "Start", [&] { c->Start(); });
     }
   }
 }
@@ -196,6 +280,8 @@ void World::RunUpdates() {
       c->Update();
     } catch (const std::exception& e) {
       Log::Error(Describe(*c, "Update") + ": " + e.what());
+    } catch (...) {
+      Log::Error(Describe(*c, "Update") + ": unknown error");
     }
   }
 }
@@ -220,15 +306,24 @@ void World::RunDelayed() {
   });
   for (auto& d : due) {
     Component* c = d.target.get();
-    if (!c) continue;
-    Guard(Describe(*c, d.name), [&] { Registry::Global().Call(*c, d.name, std::monostate{}); });
+    if (!c || !c->owner_->ActiveInHierarchy()) continue;
+    GuardStep(*c, d.name, [&] { Registry::Global().Call(*c, d.name, std::monostate{}); });
   }
+}
+
+void World::CancelInvokesOf(const Component* c) {
+  delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [&](const Delayed& d) { return d.target.get() == c; }),
+                 delayed_.end());
 }
 
 // ---- routines ----
 
 void World::AddRoutine(Component& c, Routine r) {
   if (r.Done()) return;
+  if (!c.Alive() || !c.owner_->ActiveInHierarchy()) {
+    Log::Error(Describe(c, "StartRoutine") + ": the object is hidden, so the routine does not start");
+    return;
+  }
   r.handle().promise().world = this;
   auto slot = std::make_unique<RoutineSlot>();
   slot->owner = &c;
@@ -243,9 +338,13 @@ void World::ResumeRoutine(RoutineSlot& slot) {
   auto h = slot.routine.handle();
   auto& promise = h.promise();
   promise.wait = {};
-  runningRoutine_ = &slot;
-  h.resume();
-  runningRoutine_ = nullptr;
+  // A step may start another routine, which runs its first step inside this one.
+  RoutineSlot* outer = std::exchange(runningRoutine_, &slot);
+  {
+    DepthScope depth(callbackDepth_);
+    h.resume();
+  }
+  runningRoutine_ = outer;
   if (promise.error) {
     try {
       std::rethrow_exception(promise.error);
@@ -341,27 +440,47 @@ void World::DestroyComponentNow(Component& c) {
   if (it != list.end()) list.erase(it);
 }
 
+
 void World::TearDown(GameObject& root) {
-  std::vector<GameObject*> objs;
-  std::vector<GameObject*> stack{&root};
-  while (!stack.empty()) {
-    GameObject* o = stack.back();
-    stack.pop_back();
-    objs.push_back(o);
-    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+  // Disable and destroy steps may add components or children to what is going away; those get
+  // their own round, and whatever is still left after that is unregistered without steps.
+  for (int round = 0; round < 8; ++round) {
+    std::vector<Ref<Component>> comps;
+    for (GameObject* o : Subtree(root)) {
+      o->destroyQueued_ = true;
+      for (auto& c : o->components_)
+        if (c->Alive()) comps.emplace_back(c.get());
+    }
+    if (comps.empty()) break;
+    for (auto& r : comps)
+      if (Component* c = r.get(); c && c->on_) RunDisable(*c);
+    for (auto& r : comps)
+      if (Component* c = r.get(); c && c->awoken_) GuardStep(*c, "OnDestroy", [&] { c->OnDestroy(); });
+    for (auto& r : comps)
+      if (Component* c = r.get()) Unregister(*c);
   }
-  for (GameObject* o : objs)
-    for (auto& c : o->components_)
-      if (c->Alive() && c->on_) RunDisable(*c);
-  for (GameObject* o : objs)
-    for (auto& c : o->components_)
-      if (c->Alive() && c->awoken_) Guard(Describe(*c, "OnDestroy"), [&] { c->OnDestroy(); });
-  for (GameObject* o : objs) {
+  Sweep(root);
+}
+
+void World::Sweep(GameObject& root) {
+  for (GameObject* o : Subtree(root)) {
     for (auto& c : o->components_)
       if (c->Alive()) Unregister(*c);
     o->destroyQueued_ = true;
     o->Kill();
   }
+}
+
+void World::TearDownRoots(std::vector<std::unique_ptr<GameObject>>& roots) {
+  for (int round = 0; round < 8 && !roots.empty(); ++round) {
+    std::vector<std::unique_ptr<GameObject>> batch;
+    batch.swap(roots);
+    for (auto& r : batch) TearDown(*r);
+    // A step may have moved objects between the trees; nothing is freed while registered.
+    for (auto& r : batch) Sweep(*r);
+  }
+  for (auto& r : roots) Sweep(*r);
+  roots.clear();
 }
 
 void World::DestroyNow(GameObject& object) {
@@ -382,10 +501,7 @@ std::vector<Scene*> World::LoadedScenes() const {
   return out;
 }
 
-void World::UnloadScene(Scene& scene) {
-  for (auto& root : scene.roots_) TearDown(*root);
-  scene.roots_.clear();
-}
+void World::UnloadScene(Scene& scene) { TearDownRoots(scene.roots_); }
 
 Scene& World::CreateScene(const std::string& name) {
   scenes_loaded_.push_back(std::make_unique<Scene>(*this, name));
@@ -393,13 +509,18 @@ Scene& World::CreateScene(const std::string& name) {
 }
 
 Scene& World::LoadScene(const std::string& name) {
+  if (!scenes_.Find(name)) throw ContentError("no scene named \"" + name + "\"");
+  if (InCallback() || Building()) {
+    // Structural changes asked for inside a frame or a callback wait for the frame's end.
+    deferredLoad_ = name;
+    return ActiveScene() ? *ActiveScene() : *persistent_;
+  }
+  return LoadSceneNow(name);
+}
+
+Scene& World::LoadSceneNow(const std::string& name) {
   const SceneTemplate* tmpl = scenes_.Find(name);
   if (!tmpl) throw ContentError("no scene named \"" + name + "\"");
-  if (inFrame_) {
-    // Structural changes asked for inside a frame wait for the frame's end.
-    deferredLoad_ = name;
-    return *ActiveScene();
-  }
   for (auto& s : scenes_loaded_) UnloadScene(*s);
   scenes_loaded_.clear();
   Scene& scene = CreateScene(name);
@@ -407,15 +528,28 @@ Scene& World::LoadScene(const std::string& name) {
   try {
     tmpl->Build(scene);
   } catch (...) {
-    --building_;
+    if (--building_ == 0) builtPending_.clear();
     UnloadScene(scene);
     throw;
   }
-  --building_;
   std::vector<GameObject*> roots;
   for (auto& r : scene.roots_) roots.push_back(r.get());
-  RefreshObjects(roots);
+  EndBuild(roots);
   return scene;
+}
+
+void World::BuildDetached(const std::string& sceneName, const std::function<void(Scene&)>& fn) {
+  Scene scratch(*this, sceneName);
+  ++building_;
+  try {
+    fn(scratch);
+  } catch (...) {
+    if (--building_ == 0) builtPending_.clear();
+    UnloadScene(scratch);
+    throw;
+  }
+  if (--building_ == 0) builtPending_.clear();
+  UnloadScene(scratch);
 }
 
 std::shared_ptr<const SceneLoad> World::LoadSceneAsync(const std::string& name) {
@@ -427,18 +561,20 @@ std::shared_ptr<const SceneLoad> World::LoadSceneAsync(const std::string& name) 
 }
 
 void World::AdvanceLoads() {
-  const float step = 0.9f / static_cast<float>(std::max(1, settings_.sceneLoadFrames));
+  const int frames = std::max(1, settings_.sceneLoadFrames);
   std::vector<std::shared_ptr<SceneLoad>> loads = loads_;
   for (auto& l : loads) {
     if (l->done_) continue;
-    if (l->progress_ < 0.9f) {
-      l->progress_ = std::min(0.9f, l->progress_ + step);
+    if (l->framesLoaded_ < frames) {
+      // Counted in frames, so progress reaches exactly 0.9 after sceneLoadFrames frames.
+      ++l->framesLoaded_;
+      l->progress_ = l->framesLoaded_ == frames ? 0.9f : static_cast<float>(0.9 * l->framesLoaded_ / frames);
       continue;
     }
-    // One scene replacement per frame.
+    // One scene replacement per frame; the load reports done once the new scene is in.
+    Guard("scene load", [&] { LoadSceneNow(l->name_); });
     l->progress_ = 1.0f;
     l->done_ = true;
-    Guard("scene load", [&] { LoadScene(l->name_); });
     break;
   }
   loads_.erase(std::remove_if(loads_.begin(), loads_.end(), [](auto& l) { return l->done_; }), loads_.end());
@@ -474,16 +610,26 @@ GameObject& World::CreateObject(std::string name) {
 GameObject& World::Instantiate(const ObjectTemplate& tmpl, GameObject* parent) {
   Scene* s = parent ? &parent->GetScene() : ActiveScene();
   if (!s) s = &CreateScene("Untitled");
+  auto& list = parent ? parent->children_ : s->roots_;
+  const std::size_t before = list.size();
   ++building_;
   GameObject* built = nullptr;
   try {
     built = &tmpl.Build(*s, parent);
   } catch (...) {
-    --building_;
+    // What the template added so far goes away unseen: none of it got a step yet.
+    std::vector<std::unique_ptr<GameObject>> partial;
+    if (list.size() > before) {
+      partial.assign(std::make_move_iterator(list.begin() + static_cast<std::ptrdiff_t>(before)),
+                     std::make_move_iterator(list.end()));
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(before), list.end());
+    }
+    if (--building_ == 0) builtPending_.clear();
+    TearDownRoots(partial);
     throw;
   }
-  --building_;
-  RefreshSubtree(*built);
+  // Nested inside a scene load or another copy, the outer build runs the steps when it ends.
+  EndBuild({built});
   return *built;
 }
 

@@ -1,6 +1,7 @@
 // World: owns the loaded scenes and runs the frame loop, lifecycle, delayed calls and routines.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -55,6 +56,7 @@ class SceneLoad {
   friend class World;
   std::string name_;
   float progress_ = 0;
+  int framesLoaded_ = 0;
   bool done_ = false;
 };
 
@@ -87,15 +89,17 @@ class World {
   double DeltaTime() const { return deltaTime_; }
   double UnscaledDeltaTime() const { return unscaledDeltaTime_; }
   double TimeScale() const { return timeScale_; }
-  void SetTimeScale(double s) { timeScale_ = s < 0 ? 0 : s; }
+  // Negative or not-a-number scales count as 0 (time stands still).
+  void SetTimeScale(double s) { timeScale_ = s >= 0 && std::isfinite(s) ? s : 0; }
   long long FrameCount() const { return frameCount_; }
 
   // ---- frame loop ----
   // One frame: advance time, tick services, deliver posted callbacks, start steps, due delayed
   // calls and routine steps, per-frame steps by priority, then apply destroys and scene changes,
-  // then commit the frame's preference writes.
+  // then commit the frame's preference writes. A negative or non-finite deltaTime counts as 0.
+  // Throws GameError when called from inside a frame.
   void Step(double deltaTime);
-  // Steps whole frames of 1/fps until `seconds` of game time have passed.
+  // Steps round(seconds * fps) whole frames of 1/fps (real time; game time follows TimeScale).
   void Run(double seconds, double fps = 60);
 
   // Queues a callback for the start of the next frame (platform services call this).
@@ -104,8 +108,10 @@ class World {
   void RemoveService(FrameService* service);
 
   // ---- scenes ----
-  // Replaces every loaded scene (but the persistent one) with `name`, now. Throws ContentError
-  // for an unknown name.
+  // Replaces every loaded scene (but the persistent one) with `name`. Throws ContentError for an
+  // unknown name. Called from a test or tool it happens now and returns the new scene; called from
+  // inside a frame or any callback (lifecycle step, handler, routine) it is queued to the end of
+  // the current (or next) frame, since it would destroy the caller, and returns the scene active now.
   Scene& LoadScene(const std::string& name);
   // An empty scene made the active one, for tests and tools.
   Scene& CreateScene(const std::string& name);
@@ -119,6 +125,7 @@ class World {
   // ---- objects ----
   GameObject& CreateObject(std::string name);
   // Builds a copy of `tmpl` into the active scene and runs the creation steps of its components.
+  // A template that throws leaves nothing behind.
   GameObject& Instantiate(const ObjectTemplate& tmpl, GameObject* parent = nullptr);
   // Looks a template up in the resources; throws ContentError when absent.
   GameObject& Instantiate(const std::string& resourcePath, GameObject* parent = nullptr);
@@ -152,9 +159,14 @@ class World {
   // Runs fn inside the error boundary: a thrown error is logged once with `what`, and the
   // caller goes on. Returns false when fn threw.
   bool Guard(std::string_view what, const std::function<void()>& fn);
+  // True while a frame or a guarded callback runs (structural changes are then queued).
+  bool InCallback() const { return inFrame_ || callbackDepth_ > 0; }
 
   // While building (scene load, template copy) new components wait for Activate.
   bool Building() const { return building_ > 0; }
+  // Builds into a scene that is never loaded: no lifecycle step runs, and whatever fn built is
+  // torn down silently when fn returns or throws. Content checks build a throwaway copy this way.
+  void BuildDetached(const std::string& sceneName, const std::function<void(Scene&)>& fn);
 
  private:
   friend class GameObject;
@@ -192,6 +204,10 @@ class World {
   void AddRoutine(Component& c, Routine r);
   void ResumeRoutine(RoutineSlot& slot);
   std::string Describe(const Component& c, std::string_view step) const;
+  // Guard for one step of `c`; the log text is only built when the step throws.
+  bool GuardStep(Component& c, std::string_view step, const std::function<void()>& fn);
+  void CancelInvokesOf(const Component* c);
+  void EndBuild(const std::vector<GameObject*>& roots);
 
   void RunStarts();
   void RunDelayed();
@@ -201,7 +217,10 @@ class World {
   void DestroyNow(GameObject& object);
   void DestroyComponentNow(Component& c);
   void TearDown(GameObject& object);
+  void Sweep(GameObject& root);
+  void TearDownRoots(std::vector<std::unique_ptr<GameObject>>& roots);
   void AdvanceLoads();
+  Scene& LoadSceneNow(const std::string& name);
   void UnloadScene(Scene& scene);
 
   static World* current_;
@@ -217,6 +236,7 @@ class World {
   double time_ = 0, unscaledTime_ = 0, deltaTime_ = 0, unscaledDeltaTime_ = 0, timeScale_ = 1;
   long long frameCount_ = 0;
   int building_ = 0;
+  int callbackDepth_ = 0;
   bool inFrame_ = false;
   std::string deferredLoad_;
   RoutineSlot* runningRoutine_ = nullptr;
@@ -226,6 +246,7 @@ class World {
   std::unique_ptr<Scene> persistent_;
   std::vector<std::unique_ptr<Scene>> scenes_loaded_;
   std::vector<Component*> ordered_;  // every live component, by (priority, creation order)
+  std::vector<Ref<Component>> builtPending_;  // registered while building, refreshed when it ends
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Delayed> delayed_;
   std::vector<std::unique_ptr<RoutineSlot>> routines_;

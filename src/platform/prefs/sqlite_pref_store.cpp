@@ -332,10 +332,12 @@ SqlitePrefStore::Loaded SqlitePrefStore::Load(const fs::path& file, bool existed
 
   Query rows = Prepare(db, file, "SELECT key, kind, value FROM prefs");
   while (NextRow(db, file, rows.get(), "reading the entries")) {
-    std::string key = ColumnBytes(rows.get(), 0);
+    // The type is asked first: reading a column as bytes may convert it, after which its type is
+    // no longer what the file holds.
+    const bool blob_key = sqlite3_column_type(rows.get(), 0) == SQLITE_BLOB;
     std::variant<PrefValue, std::string> value =
-        sqlite3_column_type(rows.get(), 0) == SQLITE_BLOB ? ReadValue(rows.get())
-                                                           : std::string("its key is not stored as a blob");
+        blob_key ? ReadValue(rows.get()) : std::string("its key is not stored as a blob");
+    std::string key = ColumnBytes(rows.get(), 0);
     if (auto* entry = std::get_if<PrefValue>(&value)) {
       out.cache.Set(key, std::move(*entry));
     } else {

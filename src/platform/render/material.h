@@ -1,0 +1,80 @@
+// Material: a named set of shader properties (colours, floats, textures by name) that renderers use.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/core/math.h"
+#include "platform/engine/registry.h"
+#include "platform/render/texture.h"
+
+namespace slammed {
+
+class Material {
+ public:
+  // The main (base) colour and main texture properties.
+  static constexpr std::string_view kMainColor = "_Color";
+  static constexpr std::string_view kMainTexture = "_MainTex";
+  // What a per-renderer copy appends to the authored name.
+  static constexpr std::string_view kInstanceSuffix = " (Instance)";
+
+  Material() = default;
+  explicit Material(std::string name) : name_(std::move(name)) {}
+
+  const std::string& Name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+
+  // Main colour ("_Color") and main texture ("_MainTex").
+  Color GetColor() const { return GetColor(kMainColor); }
+  void SetColor(Color c) { SetColor(kMainColor, c); }
+  Texture MainTexture() const { return GetTexture(kMainTexture); }
+  void SetMainTexture(Texture t) { SetTexture(kMainTexture, std::move(t)); }
+
+  // Setting a property adds it when the material did not have it. Reading an absent property
+  // gives the type's zero (clear colour, 0, no texture).
+  Color GetColor(std::string_view property) const;
+  void SetColor(std::string_view property, Color c);
+  float GetFloat(std::string_view property) const;
+  void SetFloat(std::string_view property, float v);
+  Texture GetTexture(std::string_view property) const;
+  void SetTexture(std::string_view property, Texture t);
+
+  // True when the material has a colour, float or texture property of that name.
+  bool HasProperty(std::string_view property) const;
+  bool HasColor(std::string_view property) const { return colors_.count(std::string(property)) > 0; }
+  bool HasFloat(std::string_view property) const { return floats_.count(std::string(property)) > 0; }
+  bool HasTexture(std::string_view property) const { return textures_.count(std::string(property)) > 0; }
+
+  const std::map<std::string, Color, std::less<>>& Colors() const { return colors_; }
+  const std::map<std::string, float, std::less<>>& Floats() const { return floats_; }
+  const std::map<std::string, Texture, std::less<>>& Textures() const { return textures_; }
+
+  // An independent copy with the same name and properties.
+  std::shared_ptr<Material> Copy() const;
+  // The copy a renderer makes for itself: named "<name> (Instance)".
+  std::shared_ptr<Material> MakeInstance() const;
+
+  // Content form: {"name": "...", "colors": {"_Color": [r, g, b, a]}, "floats": {"_Glossiness": 0.5},
+  // "textures": {"_MainTex": "name" or null}}. Throws FieldError on a malformed object.
+  static std::shared_ptr<Material> FromJson(const Json& j);
+  Json ToJson() const;
+
+ private:
+  std::string name_;
+  std::map<std::string, Color, std::less<>> colors_;
+  std::map<std::string, float, std::less<>> floats_;
+  std::map<std::string, Texture, std::less<>> textures_;
+};
+
+// Materials in content are written inline as objects (see Material::FromJson); null is none.
+template <>
+struct FieldTraits<std::shared_ptr<Material>> {
+  static void Read(std::shared_ptr<Material>& out, const Json& j, const RefResolver&) {
+    out = j.is_null() ? nullptr : Material::FromJson(j);
+  }
+  static Json Write(const std::shared_ptr<Material>& m) { return m ? m->ToJson() : Json(nullptr); }
+};
+
+}  // namespace slammed

@@ -1,0 +1,215 @@
+// Lifecycle order at a scene load and at run time, destruction, Ref handles and the error boundary.
+#include <gtest/gtest.h>
+
+#include "platform/engine/engine_test_util.h"
+#include "platform/engine/event.h"
+
+namespace slammed::test {
+namespace {
+
+using Journal = std::vector<std::string>;
+
+TEST(EngineLifecycle, SceneLoadRunsCreationAndEnableByPriorityAndSceneOrderThenStartsBeforeTheFirstUpdate) {
+  Journal j;
+  auto w = MakeWorld();
+  // Added out of scene order on purpose: the scene order (depth first) is A, A/B, C.
+  AddScene(*w, "Level", [&](Scene& s) {
+    GameObject& a = s.CreateObject("A");
+    GameObject& c = s.CreateObject("C");
+    c.AddComponent<Probe>(&j, "c0", 0);
+    GameObject& b = s.CreateObject("B", &a);
+    b.AddComponent<Probe>(&j, "b130", 130);
+    a.AddComponent<Probe>(&j, "a500", 500);
+    a.AddComponent<Probe>(&j, "a0", 0);
+    b.AddComponent<Probe>(&j, "b0", 0);
+    c.AddComponent<Probe>(&j, "c425", 425);
+    c.AddComponent<Probe>(&j, "c-5", -5);
+  });
+  w->LoadScene("Level");
+  const std::vector<std::string> order{"c-5", "a0", "b0", "c0", "b130", "c425", "a500"};
+  Journal expected;
+  for (auto& l : order) expected.insert(expected.end(), {l + ".Awake", l + ".OnEnable"});
+  EXPECT_EQ(j, expected);  // every creation and enable step, and no start yet
+
+  w->Step(1.0 / 60);
+  for (auto& l : order) expected.push_back(l + ".Start");
+  for (auto& l : order) expected.push_back(l + ".Update");
+  EXPECT_EQ(j, expected);
+}
+
+TEST(EngineLifecycle, ComponentCreatedDuringUpdateAwakesAtOnceAndStartsBeforeItsFirstFrame) {
+  Journal j;
+  auto w = MakeWorld();
+  GameObject& host = w->CreateObject("Spawner");
+  auto& spawner = host.AddComponent<Probe>(&j, "s");
+  w->Step(1.0 / 60);
+  spawner.onUpdate = [&](Probe& self) {
+    // A car spawned at run time, with a priority that sorts before the spawner.
+    GameObject& car = w->CreateObject("Car");
+    car.AddComponent<Probe>(&j, "car", -10);
+    self.Note("spawned");
+    self.onUpdate = nullptr;
+  };
+  j.clear();
+  w->Step(1.0 / 60);
+  EXPECT_EQ(j, (Journal{"s.Update", "car.Awake", "car.OnEnable", "s.spawned"}));
+  j.clear();
+  w->Step(1.0 / 60);
+  EXPECT_EQ(j, (Journal{"car.Start", "car.Update", "s.Update"}));
+}
+
+TEST(EngineLifecycle, ObjectBuiltHiddenGetsItsCreationStepOnlyWhenShown) {
+  Journal j;
+  auto w = MakeWorld();
+  AddScene(*w, "Level", [&](Scene& s) {
+    GameObject& panel = s.CreateObject("Panel");
+    panel.SetActive(false);
+    panel.AddComponent<Probe>(&j, "panel");
+    s.CreateObject("Button", &panel).AddComponent<Probe>(&j, "button");
+  });
+  Scene& scene = w->LoadScene("Level");
+  w->Run(0.1);
+  EXPECT_TRUE(j.empty());
+  EXPECT_EQ(w->FindObjectOfType<Probe>(), nullptr);  // hidden objects are not found
+
+  GameObject& panel = *scene.Find("Panel");
+  panel.SetActive(true);
+  EXPECT_EQ(j, (Journal{"panel.Awake", "panel.OnEnable", "button.Awake", "button.OnEnable"}));
+  j.clear();
+  w->Step(1.0 / 60);
+  EXPECT_EQ(j, (Journal{"panel.Start", "button.Start", "panel.Update", "button.Update"}));
+
+  // Hiding and showing again only disables and enables: creation and start happen once.
+  j.clear();
+  panel.SetActive(false);
+  w->Step(1.0 / 60);
+  panel.SetActive(true);
+  w->Step(1.0 / 60);
+  EXPECT_EQ(j, (Journal{"panel.OnDisable", "button.OnDisable", "panel.OnEnable", "button.OnEnable", "panel.Update",
+                        "button.Update"}));
+}
+
+TEST(EngineLifecycle, DestroyTakesEffectAtTheEndOfTheFrameAndEmptiesRefs) {
+  Journal j;
+  auto w = MakeWorld();
+  GameObject& obj = w->CreateObject("Obj");
+  auto& victim = obj.AddComponent<Probe>(&j, "victim");
+  GameObject& other = w->CreateObject("Other");
+  auto& part = other.AddComponent<Probe>(&j, "part");
+  auto& killer = w->CreateObject("Killer").AddComponent<Probe>(&j, "killer", 10);
+  Ref<Probe> victimRef = victim;
+  Ref<GameObject> objRef = obj;
+  Ref<Probe> partRef = part;
+  bool aliveAfterDestroyCall = false;
+  w->Step(1.0 / 60);
+
+  killer.onUpdate = [&](Probe&) {
+    w->Destroy(obj);
+    w->Destroy(part);
+    aliveAfterDestroyCall = static_cast<bool>(victimRef) && static_cast<bool>(partRef);
+  };
+  j.clear();
+  w->Step(1.0 / 60);
+  EXPECT_TRUE(aliveAfterDestroyCall);
+  EXPECT_FALSE(victimRef);
+  EXPECT_FALSE(objRef);
+  EXPECT_FALSE(partRef);
+  EXPECT_EQ(Only(j, ".OnDestroy"), (Journal{"part.OnDestroy", "victim.OnDestroy"}));
+  EXPECT_EQ(Only(j, ".OnDisable"), (Journal{"part.OnDisable", "victim.OnDisable"}));
+  // Destroying a component keeps its object.
+  EXPECT_EQ(w->ActiveScene()->Find("Other"), &other);
+  EXPECT_EQ(other.GetComponent<Probe>(), nullptr);
+
+  EXPECT_THROW(victimRef->Fire(), NullReferenceError);
+  EXPECT_THROW((void)objRef->Name(), NullReferenceError);
+  EXPECT_THROW(Ref<Probe>()->Fire(), NullReferenceError);
+}
+
+// A component whose handlers, delayed calls and routines fail on purpose.
+class Faulty : public Component {
+ public:
+  void Explode() { throw GameError("handler boom"); }
+  void Take(int) {}
+  Routine FailAfterOneFrame() {
+    co_await NextFrame{};
+    ++routineSteps;
+    throw GameError("routine boom");
+  }
+  int routineSteps = 0;
+};
+
+TEST(EngineLifecycle, EachFailingCallbackLogsOneLineAndEverythingElseRuns) {
+  Journal j;
+  auto w = MakeWorld();
+  Registry::Global().Type<Faulty>("Faulty").Handler("Explode", &Faulty::Explode).Handler("Take", &Faulty::Take);
+  CapturingLogSink log;
+  GameObject& badObj = w->CreateObject("Bad");
+  badObj.AddComponent<Probe>(&j, "bad").onUpdate = [](Probe&) { throw GameError("update boom"); };
+  auto& good = w->CreateObject("Good").AddComponent<Probe>(&j, "good");
+  auto& faulty = w->CreateObject("Faulty").AddComponent<Faulty>();
+
+  faulty.Invoke("Explode", 0.05);
+  faulty.Invoke("NoSuchHandler", 0.05);
+  faulty.StartRoutine(faulty.FailAfterOneFrame());
+  good.Invoke("Fire", 0.05);
+
+  Event<> click;
+  click.AddBinding({.target = faulty.gameObject(), .type = "Faulty", .handler = "Explode"});
+  click.AddBinding({.target = faulty.gameObject(), .type = "Faulty", .handler = "Take"});  // no int given
+  int listenerRuns = 0;
+  click.AddListener([] { throw GameError("listener boom"); });
+  click.AddListener([&] { ++listenerRuns; });
+  click.Invoke(nullptr);
+
+  w->Run(0.05, 60);  // 3 frames
+  EXPECT_EQ(Only(j, "good.Update").size(), 3u);
+  EXPECT_EQ(good.fireTimes.size(), 1u);
+  EXPECT_EQ(listenerRuns, 1);
+  EXPECT_EQ(faulty.routineSteps, 1);  // the failed routine is not resumed again
+
+  EXPECT_EQ(log.CountContaining("Probe.Update on \"Bad\": update boom"), 3u);
+  EXPECT_EQ(log.CountContaining("Faulty.Explode on \"Faulty\": handler boom"), 1u);
+  EXPECT_EQ(log.CountContaining("NoSuchHandler"), 1u);
+  EXPECT_EQ(log.CountContaining("Faulty.routine on \"Faulty\": routine boom"), 1u);
+  EXPECT_EQ(log.CountContaining("handler Faulty.Explode: handler boom"), 1u);
+  EXPECT_EQ(log.CountContaining("handler Faulty.Take: Take takes a whole number"), 1u);
+  EXPECT_EQ(log.CountContaining("listener boom"), 1u);
+  EXPECT_EQ(log.Count(LogLevel::Error), 9u);
+  EXPECT_EQ(log.Lines().size(), 9u);
+}
+
+TEST(EngineLifecycle, StepsThatChangeTheHierarchyWhileItGoesAwayAreSafe) {
+  // Teardown steps that add components and objects, and a scene change asked for from a
+  // callback, must neither crash nor leave anything registered behind.
+  struct Messy : Component {
+    void OnDisable() override {
+      if (!gameObject().GetComponent<Probe>()) gameObject().AddComponent<Probe>(journal, "late");
+    }
+    void OnDestroy() override {
+      world().CreateObject("Debris");
+      world().LoadScene("Two");  // queued: it would destroy this component mid-step
+    }
+    std::vector<std::string>* journal = nullptr;
+  };
+  Journal j;
+  auto w = MakeWorld();
+  AddScene(*w, "One", [&](Scene& s) { s.CreateObject("M").AddComponent<Messy>().journal = &j; });
+  AddScene(*w, "Two", [&](Scene& s) { s.CreateObject("T").AddComponent<Probe>(&j, "two"); });
+  w->LoadScene("One");
+  w->Step(1.0 / 60);
+  w->LoadScene("Two");
+  EXPECT_EQ(w->ActiveScene()->Name(), "Two");
+  // Added to an object on its way out: never created, so it gets no steps at all.
+  EXPECT_EQ(Only(j, "late.Awake").size() + Only(j, "late.OnDestroy").size(), 0u);
+  EXPECT_EQ(w->ActiveScene()->Find("Debris"), nullptr);
+  j.clear();
+  w->Run(0.05);
+  // The load queued from OnDestroy ran once, at the end of the first frame: a second "two" started.
+  EXPECT_EQ(Only(j, ".Start"), (Journal{"two.Start", "two.Start"}));
+  EXPECT_EQ(Only(j, ".OnDestroy"), (Journal{"two.OnDestroy"}));
+  EXPECT_EQ(Only(j, ".Update").size(), 3u);
+  EXPECT_EQ(w->FindObjectsOfType<Messy>().size(), 0u);
+}
+
+}  // namespace
+}  // namespace slammed::test
