@@ -168,11 +168,10 @@ void World::Register(Component& c) {
 void World::Refresh(Component& c) {
   if (!c.Alive()) return;
   GameObject& o = *c.owner_;
-  // Routines and delayed calls end when the object is hidden, whatever else happens.
-  if (!o.ActiveInHierarchy()) {
-    StopRoutinesOf(&c);
-    CancelInvokesOf(&c);
-  }
+  // Routines end when the object is hidden, whatever else happens. Delayed calls do not: they
+  // belong to the component and fire on a hidden object too (the car's 10 s animator shutdown
+  // must happen even when the car is hidden in the meantime).
+  if (!o.ActiveInHierarchy()) StopRoutinesOf(&c);
   // A component or object marked for destruction gets its remaining steps at its teardown.
   if (c.destroyQueued_ || o.destroyQueued_) return;
   if (o.ActiveInHierarchy() && !c.awoken_) RunAwake(c);
@@ -182,7 +181,6 @@ void World::Refresh(Component& c) {
   else if (!want && c.on_) RunDisable(c);
   if (!o.ActiveInHierarchy()) {
     StopRoutinesOf(&c);
-    CancelInvokesOf(&c);
   }
 }
 
@@ -306,7 +304,7 @@ void World::RunDelayed() {
   });
   for (auto& d : due) {
     Component* c = d.target.get();
-    if (!c || !c->owner_->ActiveInHierarchy()) continue;
+    if (!c) continue;
     GuardStep(*c, d.name, [&] { Registry::Global().Call(*c, d.name, std::monostate{}); });
   }
 }

@@ -72,7 +72,7 @@ Routine CountFrames(int& n) {
   }
 }
 
-TEST(EngineTime, RoutinesAndDelayedCallsStopWhenTheirComponentIsDestroyedOrHidden) {
+TEST(EngineTime, RoutinesStopWhenHiddenOrDestroyedAndDelayedCallsOnlyWhenDestroyed) {
   enum class Act { HideObject, HideParent, DestroyComponent, DestroyObject };
   for (Act act : {Act::HideObject, Act::HideParent, Act::DestroyComponent, Act::DestroyObject}) {
     SCOPED_TRACE(static_cast<int>(act));
@@ -103,7 +103,8 @@ TEST(EngineTime, RoutinesAndDelayedCallsStopWhenTheirComponentIsDestroyedOrHidde
     }
     w->Run(2.0);
     EXPECT_EQ(frames, framesAtAct + (destroyed ? 1 : 0));
-    EXPECT_EQ(Only(j, "p.Fire").size(), 0u);
+    // A delayed call belongs to its component: hiding the object does not cancel it.
+    EXPECT_EQ(Only(j, "p.Fire").size(), destroyed ? 0u : 1u);
     EXPECT_EQ(bystanderFrames, 1 + 165);  // the first step plus one per frame
   }
 }
