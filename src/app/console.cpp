@@ -1,0 +1,432 @@
+// The console's commands: player input on named controls, running the game, and readouts.
+#include "app/console.h"
+
+#include <charconv>
+#include <cmath>
+#include <iomanip>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+#include "platform/ui/color_picker.h"
+#include "platform/ui/rect.h"
+#include "platform/ui/scroll_rect.h"
+#include "platform/ui/ui_input.h"
+#include "platform/ui/widgets.h"
+
+namespace slammed {
+namespace {
+
+std::vector<std::string> SplitWords(std::string_view line) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (i > start) words.emplace_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+// The text after the first `n` words of `line`, leading blanks dropped.
+std::string_view RestAfter(std::string_view line, int n) {
+  std::size_t i = 0;
+  for (int w = 0; w < n; ++w) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+  }
+  if (i < line.size()) ++i;  // the one separator; further blanks belong to the text
+  return line.substr(std::min(i, line.size()));
+}
+
+double Number(const std::string& word, std::string_view what) {
+  double v = 0;
+  auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+  if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(v))
+    throw CommandError("bad " + std::string(what) + " \"" + word + "\": expected a number");
+  return v;
+}
+
+bool OnOff(const std::string& word) {
+  if (word == "on") return true;
+  if (word == "off") return false;
+  throw CommandError("expected on or off, got \"" + word + "\"");
+}
+
+void Arity(const std::vector<std::string>& args, std::size_t min, std::size_t max, std::string_view usage) {
+  if (args.size() < min || args.size() > max) throw CommandError("usage: " + std::string(usage));
+}
+
+// A control is a widget the player can see: every input widget, and labels.
+bool IsControl(const GameObject& o) {
+  for (auto& c : o.Components()) {
+    if (!c->IsActiveAndEnabled()) continue;
+    Component* p = c.get();
+    if (dynamic_cast<Selectable*>(p) || dynamic_cast<ColorPickerWidget*>(p) || dynamic_cast<ScrollRect*>(p) ||
+        dynamic_cast<Text*>(p))
+      return true;
+  }
+  return false;
+}
+
+void CollectControls(GameObject& o, std::vector<GameObject*>& out) {
+  if (!o.ActiveInHierarchy()) return;
+  if (IsControl(o)) out.push_back(&o);
+  for (auto& ch : o.Children()) CollectControls(*ch, out);
+}
+
+bool PathMatches(std::string_view path, std::string_view name) {
+  if (path == name) return true;
+  return path.size() > name.size() && path.ends_with(name) && path[path.size() - name.size() - 1] == '/';
+}
+
+std::string Fixed(double v) {
+  std::ostringstream s;
+  s << std::setprecision(6) << v;
+  return s.str();
+}
+
+// The label a button or toggle shows: its own text, or the first text below it.
+const Text* LabelOf(const GameObject& o) {
+  if (auto* t = o.GetComponent<Text>()) return t;
+  return o.GetComponentInChildren<Text>();
+}
+
+struct ControlView {
+  std::string type;
+  bool interactable = true;
+  std::optional<std::string> text;
+  std::optional<Json> value;
+};
+
+ControlView Describe(const GameObject& o) {
+  ControlView v;
+  if (auto* b = o.GetComponent<Button>()) {
+    v.type = "button";
+    v.interactable = b->IsInteractable();
+  } else if (auto* t = o.GetComponent<Toggle>()) {
+    v.type = "toggle";
+    v.interactable = t->IsInteractable();
+    v.value = t->IsOn();
+  } else if (auto* s = o.GetComponent<Slider>()) {
+    v.type = "slider";
+    v.interactable = s->IsInteractable();
+    v.value = FloatJson(s->Value());
+  } else if (auto* sb = o.GetComponent<Scrollbar>()) {
+    v.type = "scrollbar";
+    v.interactable = sb->IsInteractable();
+    v.value = FloatJson(sb->Value());
+  } else if (auto* in = o.GetComponent<InputField>()) {
+    v.type = "input";
+    v.interactable = in->IsInteractable();
+    v.text = in->GetText();
+  } else if (auto* p = o.GetComponent<ColorPickerWidget>()) {
+    v.type = "colorpicker";
+    Color c = p->CurrentColor();
+    v.value = Json::array({FloatJson(c.r), FloatJson(c.g), FloatJson(c.b), FloatJson(c.a)});
+  } else if (auto* r = o.GetComponent<ScrollRect>()) {
+    v.type = "scroll";
+    Vec2 n = r->NormalizedPosition();
+    v.value = Json::array({FloatJson(n.x), FloatJson(n.y)});
+  } else {
+    v.type = "text";
+    v.interactable = false;
+  }
+  if (!v.text && v.type != "colorpicker" && v.type != "scroll" && v.type != "slider" && v.type != "scrollbar")
+    if (const Text* label = LabelOf(o)) v.text = label->text;
+  return v;
+}
+
+std::string ValueText(const Json& j) {
+  if (j.is_boolean()) return j.get<bool>() ? "on" : "off";
+  if (j.is_number_float()) return Fixed(j.get<double>());
+  return j.dump();
+}
+
+}  // namespace
+
+Json FloatJson(float f) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+  if (ec != std::errc()) return f;
+  double d = 0;
+  std::from_chars(buf, end, d);
+  return d;
+}
+
+Console::Console(World& world, std::ostream& out, ConsoleHooks hooks)
+    : world_(&world), out_(&out), hooks_(std::move(hooks)) {}
+
+const std::map<std::string, Console::Command, std::less<>>& Console::Commands() {
+  using A = const Args&;
+  using R = std::string_view;
+  static const std::map<std::string, Command, std::less<>> commands = {
+      {"tap", {"tap NAME", "tap a visible, interactable button or toggle",
+               [](Console& c, A a, R) {
+                 Arity(a, 1, 1, "tap NAME");
+                 GameObject& o = c.One(a[0]);
+                 if (!Tap(*c.world_, o.Path())) throw CommandError(a[0] + " does not answer a tap");
+               }}},
+      {"slide", {"slide NAME VALUE", "move a slider to VALUE",
+                 [](Console& c, A a, R) {
+                   Arity(a, 2, 2, "slide NAME VALUE");
+                   float v = static_cast<float>(Number(a[1], "value"));
+                   GameObject& o = c.One(a[0]);
+                   if (!o.GetComponent<Slider>()) throw CommandError(a[0] + " is not a slider");
+                   if (!SetSlider(*c.world_, o.Path(), v)) throw CommandError(a[0] + " is not interactable");
+                 }}},
+      {"toggle", {"toggle NAME on|off", "switch a toggle",
+                  [](Console& c, A a, R) {
+                    Arity(a, 2, 2, "toggle NAME on|off");
+                    bool on = OnOff(a[1]);
+                    GameObject& o = c.One(a[0]);
+                    if (!o.GetComponent<Toggle>()) throw CommandError(a[0] + " is not a toggle");
+                    if (!SetToggle(*c.world_, o.Path(), on)) throw CommandError(a[0] + " is not interactable");
+                  }}},
+      {"type", {"type NAME TEXT", "type TEXT into a text field (the rest of the line) and end the edit",
+                [](Console& c, A a, R rest) {
+                  if (a.empty()) throw CommandError("usage: type NAME TEXT");
+                  GameObject& o = c.One(a[0]);
+                  if (!o.GetComponent<InputField>()) throw CommandError(a[0] + " is not a text field");
+                  if (!TypeText(*c.world_, o.Path(), std::string(rest)))
+                    throw CommandError(a[0] + " is not interactable");
+                }}},
+      {"pick", {"pick NAME R G B A", "set a colour picker's colour (channels 0..1)",
+                [](Console& c, A a, R) {
+                  Arity(a, 5, 5, "pick NAME R G B A");
+                  Color col{};
+                  float* ch[] = {&col.r, &col.g, &col.b, &col.a};
+                  for (int i = 0; i < 4; ++i) {
+                    double v = Number(a[1 + i], "channel");
+                    if (v < 0 || v > 1) throw CommandError("colour channels lie in 0..1, got " + a[1 + i]);
+                    *ch[i] = static_cast<float>(v);
+                  }
+                  GameObject& o = c.One(a[0]);
+                  auto* picker = o.GetComponent<ColorPickerWidget>();
+                  if (!picker) throw CommandError(a[0] + " is not a colour picker");
+                  c.world_->Guard("pick " + a[0], [&] { picker->SetCurrentColor(col); });
+                }}},
+      {"swipe", {"swipe NAME left|right|up|down", "a quick swipe on a paged view or list",
+                 [](Console& c, A a, R) {
+                   Arity(a, 2, 2, "swipe NAME left|right|up|down");
+                   Vec2 d{};
+                   if (a[1] == "left") d = {-150, 0};
+                   else if (a[1] == "right") d = {150, 0};
+                   else if (a[1] == "up") d = {0, 150};
+                   else if (a[1] == "down") d = {0, -150};
+                   else throw CommandError("expected left, right, up or down, got \"" + a[1] + "\"");
+                   GameObject& o = c.One(a[0]);
+                   Vec2 from{0, 0};
+                   if (auto* r = o.GetComponent<RectTransform>()) from = {r->size.x / 2, r->size.y / 2};
+                   if (!Drag(*c.world_, o.Path(), from, {from.x + d.x, from.y + d.y}, 0.1))
+                     throw CommandError(a[0] + " does not take a swipe");
+                 }}},
+      {"hold", {"hold NAME SECONDS", "hold a control (a pedal) down while the game runs",
+                [](Console& c, A a, R) {
+                  Arity(a, 2, 2, "hold NAME SECONDS");
+                  double s = Number(a[1], "seconds");
+                  if (s < 0) throw CommandError("seconds must not be negative");
+                  GameObject& o = c.One(a[0]);
+                  PointerDrag press(*c.world_, o.Path(), {0, 0});
+                  c.Wait(s);
+                  press.End();
+                }}},
+      {"drive", {"drive THROTTLE STEER SECONDS", "drive the player's car (throttle -1..1, steer -1..1)",
+                 [](Console& c, A a, R) {
+                   Arity(a, 3, 3, "drive THROTTLE STEER SECONDS");
+                   double t = Number(a[0], "throttle"), st = Number(a[1], "steer"), s = Number(a[2], "seconds");
+                   if (t < -1 || t > 1 || st < -1 || st > 1 || s < 0)
+                     throw CommandError("throttle and steer lie in -1..1, seconds is not negative");
+                   if (!c.hooks_.drive) throw CommandError("there is no car to drive here");
+                   c.hooks_.drive(static_cast<float>(t), static_cast<float>(st), s);
+                 }}},
+      {"autopilot", {"autopilot on|off", "the player's car follows the racing line",
+                     [](Console& c, A a, R) {
+                       Arity(a, 1, 1, "autopilot on|off");
+                       bool on = OnOff(a[0]);
+                       if (!c.hooks_.autopilot) throw CommandError("there is no car to drive here");
+                       c.hooks_.autopilot(on);
+                     }}},
+      {"wait", {"wait SECONDS", "run the game for SECONDS of game time at 60 frames per second",
+                [](Console& c, A a, R) {
+                  Arity(a, 1, 1, "wait SECONDS");
+                  double s = Number(a[0], "seconds");
+                  if (s < 0) throw CommandError("seconds must not be negative");
+                  c.Wait(s);
+                }}},
+      {"show", {"show [json]", "what the screen shows: the scene, every visible control, the banner",
+                [](Console& c, A a, R) {
+                  Arity(a, 0, 1, "show [json]");
+                  if (a.size() == 1 && a[0] != "json") throw CommandError("usage: show [json]");
+                  c.Show(a.size() == 1);
+                }}},
+      {"car", {"car", "the current car's record as one JSON object",
+               [](Console& c, A a, R) {
+                 Arity(a, 0, 0, "car");
+                 c.ShowCar();
+               }}},
+      {"prefs", {"prefs [PREFIX]", "the stored entries whose key starts with PREFIX, one JSON object a line",
+                 [](Console& c, A a, R) {
+                   Arity(a, 0, 1, "prefs [PREFIX]");
+                   c.ShowPrefs(a.empty() ? std::string_view() : std::string_view(a[0]));
+                 }}},
+      {"scene", {"scene", "the loaded scene's name",
+                 [](Console& c, A a, R) {
+                   Arity(a, 0, 0, "scene");
+                   Scene* s = c.world_->ActiveScene();
+                   *c.out_ << (s ? s->Name() : std::string()) << "\n";
+                 }}},
+      {"quit", {"quit", "end the game",
+                [](Console& c, A a, R) {
+                  Arity(a, 0, 0, "quit");
+                  c.quit_ = true;
+                }}},
+  };
+  return commands;
+}
+
+std::string Console::Help() {
+  std::ostringstream s;
+  s << "Commands (one a line; # starts a comment):\n";
+  for (auto& [name, cmd] : Commands()) s << "  " << std::left << std::setw(32) << cmd.usage << cmd.help << "\n";
+  s << "NAME is a control's name or a path suffix such as Oficina/skin1, matched against the visible controls.\n";
+  return s.str();
+}
+
+int Console::Run(std::istream& in, bool prompt) {
+  int failures = 0;
+  std::string line;
+  int number = 0;
+  while (!quit_) {
+    if (prompt) *out_ << "> " << std::flush;
+    if (!std::getline(in, line)) break;
+    ++number;
+    if (!RunLine(line, number)) ++failures;
+    if (hooks_.quitRequested && hooks_.quitRequested()) quit_ = true;
+  }
+  out_->flush();
+  return failures == 0 ? 0 : 1;
+}
+
+bool Console::RunLine(std::string_view line, int lineNumber) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  std::string_view code = line;
+  // A comment starts at "#" at the start of a word, so a typed "#1" stays text only after `type`.
+  auto words = SplitWords(code);
+  if (words.empty() || words[0].starts_with('#')) return true;
+  std::string_view rest;
+  if (words[0] == "type") {
+    rest = RestAfter(code, 2);
+  } else {
+    for (std::size_t i = 0; i < words.size(); ++i)
+      if (words[i].starts_with('#')) {
+        words.resize(i);
+        break;
+      }
+  }
+  auto it = Commands().find(words[0]);
+  try {
+    if (it == Commands().end()) throw CommandError("unknown command \"" + words[0] + "\" (try --help)");
+    Args args(words.begin() + 1, words.end());
+    if (words[0] == "type" && args.size() > 1) args.resize(1);
+    it->second.run(*this, args, rest);
+    return true;
+  } catch (const std::exception& e) {
+    *out_ << "error: line " << lineNumber << ": " << e.what() << "\n";
+    return false;
+  }
+}
+
+std::vector<GameObject*> Console::VisibleControls() const {
+  std::vector<GameObject*> out;
+  for (Scene* s : world_->LoadedScenes())
+    for (auto& root : s->Roots()) CollectControls(*root, out);
+  return out;
+}
+
+std::vector<GameObject*> Console::Match(std::string_view name) const {
+  std::vector<GameObject*> out;
+  for (GameObject* o : VisibleControls())
+    if (PathMatches(o->Path(), name)) out.push_back(o);
+  return out;
+}
+
+GameObject& Console::One(std::string_view name) const {
+  auto found = Match(name);
+  if (found.size() == 1) return *found[0];
+  if (found.empty()) {
+    // List the visible controls whose name contains the asked-for text, to help the player.
+    std::string msg = "no visible control matches \"" + std::string(name) + "\"";
+    std::string near;
+    std::string leaf(name.substr(name.rfind('/') == std::string_view::npos ? 0 : name.rfind('/') + 1));
+    for (GameObject* o : VisibleControls())
+      if (o->Name().find(leaf) != std::string::npos) near += (near.empty() ? "" : ", ") + o->Path();
+    if (!near.empty()) msg += "; candidates: " + near;
+    throw CommandError(msg);
+  }
+  std::string msg = "\"" + std::string(name) + "\" matches " + std::to_string(found.size()) + " controls:";
+  for (std::size_t i = 0; i < found.size(); ++i) msg += (i ? ", " : " ") + found[i]->Path();
+  throw CommandError(msg);
+}
+
+void Console::Wait(double seconds) {
+  const double dt = 1.0 / 60.0;
+  long frames = std::lround(seconds * 60.0);
+  for (long i = 0; i < frames; ++i) {
+    world_->Step(dt);
+    if (hooks_.quitRequested && hooks_.quitRequested()) {
+      quit_ = true;
+      break;
+    }
+  }
+}
+
+void Console::Show(bool json) {
+  Scene* scene = world_->ActiveScene();
+  std::string banner = hooks_.banner ? hooks_.banner() : std::string();
+  if (json) {
+    *out_ << Json{{"scene", scene ? scene->Name() : std::string()}, {"banner", banner}}.dump() << "\n";
+  } else {
+    *out_ << "scene " << (scene ? scene->Name() : std::string()) << "\n";
+    if (!banner.empty()) *out_ << "banner " << banner << "\n";
+  }
+  for (GameObject* o : VisibleControls()) {
+    ControlView v = Describe(*o);
+    if (json) {
+      Json j{{"name", o->Name()}, {"path", o->Path()}, {"type", v.type}, {"visible", true},
+             {"interactable", v.interactable}};
+      if (v.text) j["text"] = *v.text;
+      if (v.value) j["value"] = *v.value;
+      *out_ << j.dump() << "\n";
+    } else {
+      *out_ << v.type << " " << o->Path();
+      if (v.text) *out_ << " \"" << *v.text << "\"";
+      if (v.value) *out_ << " = " << ValueText(*v.value);
+      if (!v.interactable && v.type != "text") *out_ << " (disabled)";
+      *out_ << "\n";
+    }
+  }
+}
+
+void Console::ShowCar() {
+  Json j = hooks_.car ? hooks_.car() : Json();
+  if (j.is_null()) throw CommandError("there is no current car");
+  *out_ << j.dump() << "\n";
+}
+
+void Console::ShowPrefs(std::string_view prefix) {
+  world_->Prefs().ForEach(prefix, [&](const std::string& key, const PrefValue& value) {
+    Json j{{"key", key}, {"kind", std::string(PrefKindName(KindOf(value)))}};
+    std::visit(
+        [&](auto& v) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(v)>, float>) j["value"] = FloatJson(v);
+          else j["value"] = v;
+        },
+        value);
+    if (hooks_.describePref) hooks_.describePref(key, value, j);
+    *out_ << j.dump() << "\n";
+  });
+}
+
+}  // namespace slammed

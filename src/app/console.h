@@ -1,0 +1,84 @@
+// The console front end: reads player commands a line at a time and prints what the screen shows.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/registry.h"
+#include "platform/engine/world.h"
+
+namespace slammed {
+
+class GameObject;
+
+// A command line failed; the message is printed with the line number and the run goes on.
+class CommandError : public GameError {
+ public:
+  using GameError::GameError;
+};
+
+// What the console needs from the running game beyond the world: hooks filled by the game set-up,
+// so the console itself stays free of game code.
+struct ConsoleHooks {
+  // The current car's record as JSON; empty when there is no car.
+  std::function<Json()> car;
+  // Extra fields of a stored entry (a packed colour decodes to "color").
+  std::function<void(const std::string& key, const PrefValue& value, Json& out)> describePref;
+  // Player driving input for `seconds`; autopilot on or off.
+  std::function<void(float throttle, float steer, double seconds)> drive;
+  std::function<void(bool on)> autopilot;
+  // A line describing the banner, or empty when none is shown.
+  std::function<std::string()> banner;
+  // Whether the game asked to quit (the quit button).
+  std::function<bool()> quitRequested;
+};
+
+// A float as JSON in its shortest exact decimal form (0.405, not 0.4050000011920929).
+Json FloatJson(float f);
+
+class Console {
+ public:
+  Console(World& world, std::ostream& out, ConsoleHooks hooks = {});
+
+  // Runs every line of `in`; returns the process exit status: 0 when every line succeeded.
+  // With `prompt`, prints "> " before each line (an interactive terminal).
+  int Run(std::istream& in, bool prompt = false);
+  // Runs one line; returns false when it failed (the error line is printed) and sets
+  // QuitRequested() for `quit`.
+  bool RunLine(std::string_view line, int lineNumber);
+  bool QuitRequested() const { return quit_; }
+
+  // The command reference, for --help.
+  static std::string Help();
+
+  // The visible controls whose path is NAME or ends with "/" + NAME.
+  std::vector<GameObject*> Match(std::string_view name) const;
+  // Every visible control, in scene order.
+  std::vector<GameObject*> VisibleControls() const;
+
+ private:
+  using Args = std::vector<std::string>;
+  struct Command {
+    std::string usage;
+    std::string help;
+    std::function<void(Console&, const Args&, std::string_view rest)> run;
+  };
+  static const std::map<std::string, Command, std::less<>>& Commands();
+
+  GameObject& One(std::string_view name) const;
+  void Wait(double seconds);
+  void Show(bool json);
+  void ShowCar();
+  void ShowPrefs(std::string_view prefix);
+
+  World* world_;
+  std::ostream* out_;
+  ConsoleHooks hooks_;
+  bool quit_ = false;
+};
+
+}  // namespace slammed

@@ -1,0 +1,61 @@
+// The running game: a world on a chosen store with the shipped content, its platform services
+// (ad network, physics, OS bridge), every component type registered, and the console's hooks.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+#include "app/console.h"
+#include "platform/ads/ad_network.h"
+#include "platform/content/content_library.h"
+#include "platform/engine/world.h"
+#include "platform/os/platform_bridge.h"
+#include "platform/physics/physics_system.h"
+
+namespace slammed {
+
+struct GameOptions {
+  std::optional<std::filesystem::path> prefs;  // default: the per-user data directory
+  std::filesystem::path content = SLAMMED_CONTENT_DIR;
+  std::uint64_t seed = 1;
+  // Injected store (tests, benchmarks); wins over `prefs`.
+  std::unique_ptr<PrefStore> store;
+  // Where opened addresses are printed; nullptr prints nothing.
+  std::ostream* out = nullptr;
+};
+
+// Registers every component type of the platform and of the game, once.
+void RegisterAllTypes();
+
+class Game {
+ public:
+  // The scene the game opens on.
+  static constexpr const char* kFirstScene = "Menu";
+
+  // Opens the store, loads the content and opens the first scene. Throws PrefStoreError or
+  // ContentError when it cannot.
+  explicit Game(GameOptions options);
+  ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  World& GetWorld() { return *world_; }
+  AdNetwork& Ads() { return *ads_; }
+  PlatformBridge& Bridge() { return *bridge_; }
+  const ContentLibrary& Content() const { return content_; }
+  ConsoleHooks Hooks();
+
+ private:
+  // Declared in teardown order reversed: services go before the world they serve.
+  std::unique_ptr<World> world_;
+  ContentLibrary content_;
+  std::unique_ptr<PhysicsSystem> physics_;
+  std::unique_ptr<AdNetwork> ads_;
+  std::unique_ptr<HeadlessPlatformBridge> bridge_;
+  std::unique_ptr<ScopedPlatformBridge> bridgeScope_;
+};
+
+}  // namespace slammed

@@ -1,0 +1,44 @@
+// slammed: the console front end. Plays the whole game headless on the on-disk store.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <fstream>
+#include <iostream>
+
+#include "app/game.h"
+#include "platform/core/log.h"
+
+int main(int argc, char** argv) {
+  using namespace slammed;
+  CLI::App app{"slammed: tune lowered street cars and race them (console front end)"};
+  std::string prefs, content = SLAMMED_CONTENT_DIR, script;
+  std::uint64_t seed = 1;
+  app.add_option("--prefs", prefs, "preference store file (default: $XDG_DATA_HOME/slammed/prefs.sqlite3)");
+  app.add_option("--content", content, "content directory")->capture_default_str();
+  app.add_option("--seed", seed, "seed of the game's random source")->capture_default_str();
+  app.add_option("--script", script, "read commands from FILE instead of standard input");
+  app.footer(Console::Help());
+  CLI11_PARSE(app, argc, argv);
+
+  try {
+    GameOptions options;
+    if (!prefs.empty()) options.prefs = prefs;
+    options.content = content;
+    options.seed = seed;
+    options.out = &std::cout;
+    Game game(std::move(options));
+    Console console(game.GetWorld(), std::cout, game.Hooks());
+    if (!script.empty()) {
+      std::ifstream in(script);
+      if (!in) {
+        std::cerr << "slammed: cannot read script " << script << "\n";
+        return 2;
+      }
+      return console.Run(in);
+    }
+    return console.Run(std::cin, isatty(STDIN_FILENO) != 0);
+  } catch (const std::exception& e) {
+    std::cerr << "slammed: " << e.what() << "\n";
+    return 2;
+  }
+}

@@ -1,0 +1,99 @@
+// The console's command language on a small scene of widgets.
+#include "app/console.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/prefs/memory_pref_store.h"
+#include "platform/ui/types.h"
+#include "platform/ui/widgets.h"
+
+namespace slammed {
+namespace {
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  ConsoleTest() : world(std::make_unique<MemoryPrefStore>()) {
+    RegisterUiTypes();
+    Scene& s = world.CreateScene("Menu");
+    GameObject& panel = s.CreateObject("Oficina");
+    auto& edit = s.CreateObject("bntEditar", &panel).AddComponent<Button>();
+    edit.onClick.AddListener([this] { ++taps; });
+    s.CreateObject("Label", &edit.gameObject()).AddComponent<Text>().text = "Edit";
+    s.CreateObject("skin1", &panel).AddComponent<Button>().interactable = false;
+    GameObject& other = s.CreateObject("Garagem");
+    s.CreateObject("skin1", &other).AddComponent<Button>();
+    auto& slider = s.CreateObject("SetFrontSuspension", &panel).AddComponent<Slider>();
+    slider.onValueChanged.AddListener([this](float v) { world.Prefs().SetFloat("Front", v); });
+    auto& name = s.CreateObject("InputName").AddComponent<InputField>();
+    name.onEndEdit.AddListener([this](std::string t) { world.Prefs().SetString("PlayerName", t); });
+    GameObject& hidden = s.CreateObject("Hidden");
+    s.CreateObject("bntHidden", &hidden).AddComponent<Button>();
+    hidden.SetActive(false);
+  }
+
+  int Run(const std::string& script) {
+    std::istringstream in(script);
+    Console console(world, out);
+    return console.Run(in);
+  }
+
+  World world;
+  std::ostringstream out;
+  int taps = 0;
+};
+
+TEST_F(ConsoleTest, TapsSlidesAndTypesOnNamedControls) {
+  EXPECT_EQ(Run("tap bntEditar\n"
+                "# a comment line\n"
+                "slide SetFrontSuspension 0.25   # trailing comment\n"
+                "type InputName  two words\n"),
+            0)
+      << out.str();
+  EXPECT_EQ(taps, 1);
+  EXPECT_FLOAT_EQ(world.Prefs().GetFloat("Front", -1), 0.25f);
+  EXPECT_EQ(world.Prefs().GetString("PlayerName", "?"), " two words");
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(ConsoleTest, TypingNothingStoresEmptyText) {
+  EXPECT_EQ(Run("type InputName\n"), 0) << out.str();
+  EXPECT_EQ(world.Prefs().GetString("PlayerName", "?"), "");
+}
+
+TEST_F(ConsoleTest, BadLinesPrintOneErrorWithTheLineNumberAndGoOn) {
+  EXPECT_EQ(Run("fly away\n"
+                "tap skin1\n"
+                "tap Oficina/skin1\n"
+                "tap bntHidden\n"
+                "slide SetFrontSuspension lots\n"
+                "tap bntEditar\n"),
+            1);
+  EXPECT_EQ(taps, 1);  // the last line still ran
+  std::string expected =
+      "error: line 1: unknown command \"fly\" (try --help)\n"
+      "error: line 2: \"skin1\" matches 2 controls: Oficina/skin1, Garagem/skin1\n"
+      "error: line 3: Oficina/skin1 does not answer a tap\n"
+      "error: line 4: no visible control matches \"bntHidden\"\n"
+      "error: line 5: bad value \"lots\": expected a number\n";
+  EXPECT_EQ(out.str(), expected);
+}
+
+TEST_F(ConsoleTest, ShowListsVisibleControlsAndPrefsPrintsEntries) {
+  world.Prefs().SetFloat("FrontSuspensionsDistance_0_0", 0.405f);
+  world.Prefs().SetInt("carroEscolhido", 2);
+  EXPECT_EQ(Run("show json\nprefs Front\nscene\nquit\ntap bntEditar\n"), 0);
+  EXPECT_EQ(taps, 0);  // nothing runs after quit
+  std::string s = out.str();
+  EXPECT_NE(s.find(R"({"interactable":true,"name":"bntEditar","path":"Oficina/bntEditar","text":"Edit","type":"button","visible":true})"),
+            std::string::npos)
+      << s;
+  EXPECT_EQ(s.find("bntHidden"), std::string::npos);
+  EXPECT_NE(s.find(R"({"key":"FrontSuspensionsDistance_0_0","kind":"float","value":0.405})"), std::string::npos) << s;
+  EXPECT_EQ(s.find("carroEscolhido"), std::string::npos);
+  EXPECT_NE(s.find("\nMenu\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace slammed
