@@ -1,0 +1,133 @@
+// Registration of the car's component types, and the load-time check of car templates.
+#include <string>
+#include <typeindex>
+
+#include "car/carro.h"
+#include "car/carros_skin_itens.h"
+#include "car/color_picker.h"
+#include "car/lens_flare_giro_flex.h"
+#include "car/types.h"
+#include "platform/anim/types.h"
+#include "platform/content/content_library.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/scene.h"
+#include "platform/render/types.h"
+#include "platform/ui/types.h"
+#include "platform/vehicle/engine_sound.h"
+#include "platform/vehicle/types.h"
+
+namespace slammed {
+
+namespace {
+
+// The record registers Carro's content fields; the behaviour's fields and handlers join that same
+// entry. Registering the type again would drop the record's fields, so this adds to the entry.
+TypeBuilder<Carro> CarroEntry() {
+  const TypeInfo* info = Registry::Global().Find(std::type_index(typeid(Carro)));
+  if (!info) throw GameError("Carro is not registered; RegisterCarRecordTypes runs first");
+  return TypeBuilder<Carro>(const_cast<TypeInfo&>(*info));
+}
+
+}  // namespace
+
+void RegisterCarTypes() {
+  RegisterRenderTypes();
+  RegisterAnimTypes();
+  RegisterUiTypes();
+  RegisterVehicleTypes();
+  RegisterCarRecordTypes();
+
+  using T = TamanhoRodas;
+  CarroEntry()
+      // The tyre table: the constructor's values, which a car resource may replace.
+      .Field("tamanhoRodas.tamPneu_0", &Carro::tamanhoRodas, &T::tamPneu_0)
+      .Field("tamanhoRodas.tamCollPneu_0", &Carro::tamanhoRodas, &T::tamCollPneu_0)
+      .Field("tamanhoRodas.tamPneu_1", &Carro::tamanhoRodas, &T::tamPneu_1)
+      .Field("tamanhoRodas.tamCollPneu_1", &Carro::tamanhoRodas, &T::tamCollPneu_1)
+      .Field("tamanhoRodas.tamPneu_2", &Carro::tamanhoRodas, &T::tamPneu_2)
+      .Field("tamanhoRodas.tamCollPneu_2", &Carro::tamanhoRodas, &T::tamCollPneu_2)
+      .Field("tamanhoRodas.tamPneu_3", &Carro::tamanhoRodas, &T::tamPneu_3)
+      .Field("tamanhoRodas.tamCollPneu_3", &Carro::tamanhoRodas, &T::tamCollPneu_3)
+      .Field("tamanhoRodas.tamPneu_4", &Carro::tamanhoRodas, &T::tamPneu_4)
+      .Field("tamanhoRodas.tamCollPneu_4", &Carro::tamanhoRodas, &T::tamCollPneu_4)
+      .Field("tamanhoRodas.tamPneu_5", &Carro::tamanhoRodas, &T::tamPneu_5)
+      .Field("tamanhoRodas.tamCollPneu_5", &Carro::tamanhoRodas, &T::tamCollPneu_5)
+      .Field("tamanhoRodas.tamPneu_6", &Carro::tamanhoRodas, &T::tamPneu_6)
+      .Field("tamanhoRodas.tamCollPneu_6", &Carro::tamanhoRodas, &T::tamCollPneu_6)
+      .Field("tamanhoRodas.tamPneu_7", &Carro::tamanhoRodas, &T::tamPneu_7)
+      .Field("tamanhoRodas.tamCollPneu_7", &Carro::tamanhoRodas, &T::tamCollPneu_7)
+      .Field("tamanhoRodas.tamPneu_8", &Carro::tamanhoRodas, &T::tamPneu_8)
+      .Field("tamanhoRodas.tamCollPneu_8", &Carro::tamanhoRodas, &T::tamCollPneu_8)
+      .Field("tamanhoRodas.tamPneu_9", &Carro::tamanhoRodas, &T::tamPneu_9)
+      .Field("tamanhoRodas.tamCollPneu_9", &Carro::tamanhoRodas, &T::tamCollPneu_9)
+      .Field("tamanhoRodas.tamPneu_10", &Carro::tamanhoRodas, &T::tamPneu_10)
+      .Field("tamanhoRodas.tamCollPneu_10", &Carro::tamanhoRodas, &T::tamCollPneu_10)
+      .Field("tamanhoRodas.tamPneu_11", &Carro::tamanhoRodas, &T::tamPneu_11)
+      .Field("tamanhoRodas.tamCollPneu_11", &Carro::tamanhoRodas, &T::tamCollPneu_11)
+      .Field("tamanhoRodas.tamPneu_12", &Carro::tamanhoRodas, &T::tamPneu_12)
+      .Field("tamanhoRodas.tamCollPneu_12", &Carro::tamanhoRodas, &T::tamCollPneu_12)
+      .Field("carroSkin.policia", &Carro::carroSkin, &CarroSkin::policia)
+      // Paint and glass.
+      .Handler("MudarCorCarro", &Carro::MudarCorCarro)
+      .Handler("MudarCorCarroAplicar", &Carro::MudarCorCarroAplicar)
+      .Handler("MudarCorVidro", &Carro::MudarCorVidro)
+      .Handler("MudarCorVidroAplicar", &Carro::MudarCorVidroAplicar)
+      .Handler("MudarCorRoda", &Carro::MudarCorRoda)
+      .Handler("MudarCorRodaAplicar", &Carro::MudarCorRodaAplicar)
+      // Wheels, tyres and stance.
+      .Handler("TamanhoAro", &Carro::TamanhoAro)
+      .Handler("TalaRoda", &Carro::TalaRoda)
+      .Handler("PosicaoRodaCarroFrente", &Carro::PosicaoRodaCarroFrente)
+      .Handler("PosicaoRodaCarroTras", &Carro::PosicaoRodaCarroTras)
+      .Handler("MudarTamanhoRoda", &Carro::MudarTamanhoRoda)
+      .Handler("MudarTamanhoRodaAplicar", &Carro::MudarTamanhoRodaAplicar)
+      .Handler("MudarRodaCarro", &Carro::MudarRodaCarro)
+      .Handler("MudarRodaCarroAplicar", &Carro::MudarRodaCarroAplicar)
+      .Handler("AtivarAnimatorRodas", &Carro::AtivarAnimatorRodas)
+      .Handler("DesativarAnimatorRodas", &Carro::DesativarAnimatorRodas)
+      // Engine note, drive type, neon, light bar.
+      .Handler("MudarRonco", &Carro::MudarRonco)
+      .Handler("MudarRoncoAplicar", &Carro::MudarRoncoAplicar)
+      .Handler("MudarTracao", &Carro::MudarTracao)
+      .Handler("MudarTracaoAplicar", &Carro::MudarTracaoAplicar)
+      .Handler("NeonCarro", &Carro::NeonCarro)
+      .Handler("NeonCarroAplicar", &Carro::NeonCarroAplicar)
+      .Handler("OscilarNeonCarro", &Carro::OscilarNeonCarro)
+      .Handler("LigarGiroFlex", &Carro::LigarGiroFlex)
+      // Start-up.
+      .Handler("Init", &Carro::Init);
+
+  Registry& reg = Registry::Global();
+  reg.Type<CarrosSkinItens>("CarrosSkinItens")
+      .Field("skinItem", &CarrosSkinItens::skinItem)
+      .Field("animatorSkinItem", &CarrosSkinItens::animatorSkinItem)
+      .Field("policia", &CarrosSkinItens::policia)
+      .Handler("AtivarItens", &CarrosSkinItens::AtivarItens)
+      .Handler("GiroFlex", &CarrosSkinItens::GiroFlex);
+
+  reg.Type<LensFlareGiroFlex>("LensFlareGiroFlex")
+      .Field("mainCamera", &LensFlareGiroFlex::mainCamera)
+      .Field("refreshRate", &LensFlareGiroFlex::refreshRate)
+      .Field("lensFlare", &LensFlareGiroFlex::lensFlare)
+      .Field("flareBrightness", &LensFlareGiroFlex::flareBrightness);
+
+  reg.Type<ColorPicker>("ColorPicker")
+      .Base<ColorPickerWidget>()
+      .Field("carro", &ColorPicker::carro)
+      .Field("corCarro", &ColorPicker::corCarro)
+      .Field("corRoda", &ColorPicker::corRoda)
+      .Field("corVidro", &ColorPicker::corVidro)
+      .Field("corNeon", &ColorPicker::corNeon)
+      .Field("corFarolCarro", &ColorPicker::corFarolCarro)
+      .Field("carretinha", &ColorPicker::carretinha)
+      .Field("corLedSom", &ColorPicker::corLedSom)
+      .Field("corCarretinha", &ColorPicker::corCarretinha)
+      .Field("corRodaCarretinha", &ColorPicker::corRodaCarretinha)
+      .Field("corLedSomCarretinha", &ColorPicker::corLedSomCarretinha)
+      .Field("metalico", &ColorPicker::metalico)
+      .Field("brilho", &ColorPicker::brilho)
+      .Field("alfaVidro", &ColorPicker::alfaVidro)
+      .Handler("SetEnabled", &Component::SetEnabled);
+}
+
+}  // namespace slammed

@@ -1,0 +1,283 @@
+// SaveController: keys, kinds and defaults of every saved value.
+#include "persistence/save_controller.h"
+
+#include <array>
+
+#include "car/carro.h"
+#include "persistence/packed_color_codec.h"
+#include "persistence/saved_bool.h"
+#include "platform/engine/singleton.h"
+#include "platform/engine/world.h"
+#include "platform/prefs/pref_store.h"
+
+namespace slammed {
+namespace {
+
+PrefStore& Store() {
+  World* world = World::Current();
+  if (!world) throw GameError("SaveController: no world is running");
+  return world->Prefs();
+}
+
+// Persistence knows the car only as a record: it reads data members of the linked car and never
+// calls car code, so slammed_persistence needs no symbol of slammed_car (which builds on it).
+// Every read of the car goes through here. A plain member access on the car would, under
+// UBSan, reference Carro's type information, which lives in slammed_car; member pointers and the
+// attribute keep that check out (tests/persistence's link check fails the build otherwise).
+template <class Record, class Value>
+__attribute__((no_sanitize("vptr"))) Value LerDoCarro(const Carro& car, Record Carro::*record,
+                                                     Value Record::*field) {
+  return (car.*record).*field;
+}
+
+const Carro& CarroLigado(const SaveController& s) {
+  const Carro* car = s.carro.get();
+  if (!car) throw NoCarLinkedError("SaveController: no car linked for a per-car entry");
+  return *car;
+}
+
+// One member of an operation's family: its code, the key name of its entries and the default of
+// an absent entry (nullptr: the zero of the kind).
+template <class T>
+struct Slot {
+  std::int32_t codigo;
+  std::string_view nomeChave;
+  T (*padrao)(const SaveController&);
+};
+
+void Escrever(PrefStore& store, const std::string& key, int value) { store.SetInt(key, value); }
+void Escrever(PrefStore& store, const std::string& key, float value) { store.SetFloat(key, value); }
+void Escrever(PrefStore& store, const std::string& key, bool value) { SavedBool::Write(store, key, value); }
+void Escrever(PrefStore& store, const std::string& key, Color value) { PackedColorCodec::Write(store, key, value); }
+
+int Ler(const PrefStore& store, const std::string& key, int fallback) { return store.GetInt(key, fallback); }
+float Ler(const PrefStore& store, const std::string& key, float fallback) { return store.GetFloat(key, fallback); }
+bool Ler(const PrefStore& store, const std::string& key, bool fallback) { return SavedBool::Read(store, key, fallback); }
+Color Ler(const PrefStore& store, const std::string& key, Color fallback) {
+  return PackedColorCodec::Read(store, key, fallback);
+}
+
+// Setters test every member on its own and write the entry of each one that matches.
+template <class T, std::size_t N>
+void GravarPorCarro(const SaveController& s, const std::array<Slot<T>, N>& familia, int idCarro, int codigo,
+                    T value) {
+  for (const Slot<T>& slot : familia)
+    if (slot.codigo == codigo) Escrever(Store(), s.ChaveCarro(slot.nomeChave, idCarro), value);
+}
+
+// Getters stop at the first match. The key is built (and the car's presence checked) before the
+// default is taken from the car.
+template <class T, std::size_t N>
+T LerPorCarro(const SaveController& s, const std::array<Slot<T>, N>& familia, int idCarro, int codigo,
+              T semMembro) {
+  for (const Slot<T>& slot : familia) {
+    if (slot.codigo != codigo) continue;
+    std::string key = s.ChaveCarro(slot.nomeChave, idCarro);
+    T fallback = slot.padrao ? slot.padrao(s) : T{};
+    return Ler(Store(), key, fallback);
+  }
+  return semMembro;
+}
+
+std::array<Slot<int>, 7> FamiliaPeca(const SaveController& s) {
+  const Peca& p = s.pecaCarro;
+  return {{
+      {p.roda, "roda_carro",
+       [](const SaveController& c) { return LerDoCarro(CarroLigado(c), &Carro::rodas, &Rodas::rodaPadrao); }},
+      {p.somPortaMala, "som_carro", nullptr},
+      {p.forroPortaFrente, "somPortaFrente_carro", nullptr},
+      {p.forroPortaTras, "somPortaTras_carro", nullptr},
+      {p.ronco, "RoncoCarro",
+       [](const SaveController& c) { return LerDoCarro(CarroLigado(c), &Carro::ronco, &Ronco::roncoInicial); }},
+      {p.tamanhoRoda, "TamanhoRoda",
+       [](const SaveController& c) { return LerDoCarro(CarroLigado(c), &Carro::rodas, &Rodas::tamanhoPneu); }},
+      {p.tracao, "TracaoCarro",
+       [](const SaveController& c) { return LerDoCarro(CarroLigado(c), &Carro::carro, &CarroConfig::numTracao); }},
+  }};
+}
+
+std::array<Slot<bool>, 3> FamiliaPecaBool(const SaveController& s) {
+  const Peca& p = s.pecaCarro;
+  return {{{p.neon, "Neoncarro", nullptr}, {p.ledSom, "LedSomcarro", nullptr}, {p.turbo, "TurboCarro", nullptr}}};
+}
+
+std::array<Slot<float>, 8> FamiliaPecaFloat(const SaveController& s) {
+  const Peca& p = s.pecaCarro;
+  auto altura = [](const SaveController&) { return 0.4f; };
+  return {{
+      {p.tamanhoAro, "TamanhoAroRodaCarro", nullptr},
+      {p.offSetRoda_Dianteira, "OffsetRodaDianteira",
+       [](const SaveController& c) {
+         return LerDoCarro(CarroLigado(c), &Carro::rodas, &Rodas::posRodaFrenteInit);
+       }},
+      {p.offSetRoda_Traseira, "OffsetRodaTraseira",
+       [](const SaveController& c) { return LerDoCarro(CarroLigado(c), &Carro::rodas, &Rodas::posRodaTrasInit); }},
+      {p.suspensaoFrente, "FrontSuspensionsDistance_", altura},
+      {p.suspensaoTras, "RearSuspensionsDistance_", altura},
+      {p.cambagemFrente, "FrontCamber_", nullptr},
+      {p.cambagemTras, "RearCamber_", nullptr},
+      {p.talaRoda, "TalaRoda_", nullptr},
+  }};
+}
+
+std::array<Slot<Color>, 6> FamiliaCor(const SaveController& s) {
+  const CoresPeca& c = s.coresPeca;
+  return {{
+      {c.carro, "corCarro", [](const SaveController& x) { return x.corCarroPadrao; }},
+      {c.roda, "corRoda", [](const SaveController& x) { return x.corRodaPadrao; }},
+      {c.vidro, "corVidro", [](const SaveController&) { return Color::Black(); }},
+      {c.farol, "corFarol", [](const SaveController& x) { return x.corFarolCarroPadrao; }},
+      {c.ledSom, "CorLedSomCarro", [](const SaveController& x) { return x.corLedPadrao; }},
+      {c.neon, "CorNeonCarro", [](const SaveController& x) { return x.corLedPadrao; }},
+  }};
+}
+
+std::array<Slot<float>, 2> FamiliaMetalic(const SaveController& s) {
+  return {{{s.coresPeca.carro, "CorCarro_Metallic", [](const SaveController&) { return 0.3f; }},
+           {s.coresPeca.roda, "CorRoda_Metallic", nullptr}}};
+}
+
+std::array<Slot<float>, 2> FamiliaSmoothnes(const SaveController& s) {
+  return {{{s.coresPeca.carro, "CorCarro_Glossines", [](const SaveController&) { return 1.0f; }},
+           {s.coresPeca.roda, "CorRoda_Glossiness", nullptr}}};
+}
+
+std::array<Slot<int>, 4> FamiliaTexturaSom(const SaveController& s) {
+  const CoresSom& c = s.coresSom;
+  return {{
+      {c.corCaixa, "TexturaCaixaSomCarro", [](const SaveController& x) { return int{x.texturaCaixaPadrao}; }},
+      {c.corCorneta, "TexturaCornetaSomCarro", [](const SaveController& x) { return int{x.texturaCornetaPadrao}; }},
+      {c.corTwister, "TexturaTwisterSomCarro", [](const SaveController& x) { return int{x.texturaTwisterPadrao}; }},
+      {c.AltoFalante, "TexturaAltoFalanteCarro",
+       [](const SaveController& x) { return int{x.texturaAltoFalantePadrao}; }},
+  }};
+}
+
+}  // namespace
+
+SaveController* SaveController::Instance() { return SceneSingleton<SaveController>::Instance(); }
+
+void SaveController::Start() { _modoGame = GetModeGame(); }
+
+std::string SaveController::ChaveCarro(std::string_view nomeChave, int idCarro) const {
+  std::string key(nomeChave);
+  key += std::to_string(idCarro);
+  key += '_';
+  key += std::to_string(LerDoCarro(CarroLigado(*this), &Carro::carroSkin, &CarroSkin::numSkin));
+  return key;
+}
+
+// ---- game mode ----
+
+void SaveController::SetModeGame(int modo) { Store().SetInt("ModoGame", modo); }
+int SaveController::GetModeGame() const { return Store().GetInt("ModoGame", modoGame.carreira); }
+
+// ---- per-car parts ----
+
+void SaveController::SetPeca(int idCarro, int peca, int value) {
+  GravarPorCarro(*this, FamiliaPeca(*this), idCarro, peca, value);
+}
+int SaveController::GetPeca(int idCarro, int peca) const {
+  return LerPorCarro(*this, FamiliaPeca(*this), idCarro, peca, 0);
+}
+void SaveController::SetPecaBoll(int idCarro, int peca, bool value) {
+  GravarPorCarro(*this, FamiliaPecaBool(*this), idCarro, peca, value);
+}
+bool SaveController::GetPecaBool(int idCarro, int peca) const {
+  return LerPorCarro(*this, FamiliaPecaBool(*this), idCarro, peca, false);
+}
+void SaveController::SetPecaFloat(int idCarro, int peca, float value) {
+  GravarPorCarro(*this, FamiliaPecaFloat(*this), idCarro, peca, value);
+}
+float SaveController::GetPecaFloat(int idCarro, int peca) const {
+  return LerPorCarro(*this, FamiliaPecaFloat(*this), idCarro, peca, 0.0f);
+}
+
+// ---- colours, tint, finish, textures ----
+
+void SaveController::SetCor(int idCarro, int peca, Color cor) {
+  GravarPorCarro(*this, FamiliaCor(*this), idCarro, peca, cor);
+}
+Color SaveController::GetCor(int idCarro, int peca) const {
+  return LerPorCarro(*this, FamiliaCor(*this), idCarro, peca, Color::White());
+}
+void SaveController::SetAlfaVidro(int idCarro, float alfa) { Store().SetFloat(ChaveCarro("alfa_", idCarro), alfa); }
+float SaveController::GetAlfaVidro(int idCarro) const {
+  std::string key = ChaveCarro("alfa_", idCarro);
+  return Store().GetFloat(key, 0.5f);
+}
+void SaveController::SetMetalic(int idCarro, int peca, float value) {
+  GravarPorCarro(*this, FamiliaMetalic(*this), idCarro, peca, value);
+}
+float SaveController::GetMetalic(int idCarro, int peca) const {
+  return LerPorCarro(*this, FamiliaMetalic(*this), idCarro, peca, 0.0f);
+}
+void SaveController::SetSmoothnes(int idCarro, int peca, float value) {
+  GravarPorCarro(*this, FamiliaSmoothnes(*this), idCarro, peca, value);
+}
+float SaveController::GetSmoothnes(int idCarro, int peca) const {
+  return LerPorCarro(*this, FamiliaSmoothnes(*this), idCarro, peca, 0.0f);
+}
+void SaveController::SetTexturaSom(int idCarro, int matSom, int numTextura) {
+  GravarPorCarro(*this, FamiliaTexturaSom(*this), idCarro, matSom, numTextura);
+}
+int SaveController::GetTexturaSom(int idCarro, int matSom) const {
+  return LerPorCarro(*this, FamiliaTexturaSom(*this), idCarro, matSom, 0);
+}
+
+// ---- car choice, unlocks, skins ----
+
+namespace {
+std::string ChavePreco(int idCarro) { return "carro_" + std::to_string(idCarro); }
+std::string ChavePrecoSkin(int idCarro, int skin) {
+  return "carro_" + std::to_string(idCarro) + "_Skin_" + std::to_string(skin);
+}
+std::string ChaveSkin(int idCarro) { return "skinCarro" + std::to_string(idCarro); }
+}  // namespace
+
+void SaveController::SetCarroEscolhido(int idCarro) { Store().SetInt("carro", idCarro); }
+int SaveController::GetCarroEscolhido() const { return Store().GetInt("carro", 0); }
+void SaveController::SetPrecoCarro(int idCarro, int valor) { Store().SetInt(ChavePreco(idCarro), valor); }
+// Out of the box car 0 is free and every other car locked.
+int SaveController::GetPrecoCarro(int idCarro) const {
+  return Store().GetInt(ChavePreco(idCarro), idCarro == 0 ? 0 : 1);
+}
+void SaveController::SetPrecoSkinCarro(int idCarro, int skin, int valor) {
+  Store().SetInt(ChavePrecoSkin(idCarro, skin), valor);
+}
+// Out of the box every car's own paint (skin 0) is free and every other skin locked.
+int SaveController::GetPrecoSkinCarro(int idCarro, int skin) const {
+  return Store().GetInt(ChavePrecoSkin(idCarro, skin), skin == 0 ? 0 : 1);
+}
+void SaveController::SetSkinCarro(int idCarro, int nunSkin) { Store().SetInt(ChaveSkin(idCarro), nunSkin); }
+int SaveController::GetSkinCarro(int idCarro) const { return Store().GetInt(ChaveSkin(idCarro), 0); }
+
+// ---- options ----
+
+void SaveController::SetQualidade(int qualidade) { Store().SetInt("Qualidade", qualidade); }
+int SaveController::GetQualidade() const { return Store().GetInt("Qualidade", 3); }
+void SaveController::SetResolucao(int resolucao) { Store().SetInt("Resolucao", resolucao); }
+int SaveController::GetResolucao() const { return Store().GetInt("Resolucao", 3); }
+void SaveController::SetControles(int controle) { Store().SetInt("TipoControle", controle); }
+int SaveController::GetControles() const { return Store().GetInt("TipoControle", controles.seta); }
+void SaveController::SetAcelerador(int valor) { Store().SetInt("TipoAcelerador", valor); }
+int SaveController::GetAcelerador() const { return Store().GetInt("TipoAcelerador", acelerador.aceleradorNormal); }
+void SaveController::SetCambioManual(bool value) { SavedBool::Write(Store(), "CambioManual", value); }
+bool SaveController::GetCambioManual() const { return SavedBool::Read(Store(), "CambioManual", false); }
+void SaveController::SetShowFPS(bool value) { SavedBool::Write(Store(), "fpsShow", value); }
+bool SaveController::GetFPSShow() const { return SavedBool::Read(Store(), "fpsShow", false); }
+void SaveController::SetMotionBlur(bool value) { SavedBool::Write(Store(), "MotionBlur", value); }
+bool SaveController::GetMotionBlur() const { return SavedBool::Read(Store(), "MotionBlur", false); }
+void SaveController::SetAltoFalanteRealista(bool value) { SavedBool::Write(Store(), "SomRealista", value); }
+bool SaveController::GetAltoFalanteRealista() const { return SavedBool::Read(Store(), "SomRealista", false); }
+void SaveController::SetRetrovisoresRealistas(bool value) {
+  SavedBool::Write(Store(), "RetrovisoresRealista", value);
+}
+bool SaveController::GetRetrovisoresRealistas() const {
+  return SavedBool::Read(Store(), "RetrovisoresRealista", false);
+}
+void SaveController::SetVolumeRoncoCarro(float value) { Store().SetFloat("VolumeRoncoCarro", value); }
+// 0.405f is the float32 nearest 0.405.
+float SaveController::GetVolumeRoncoCarro() const { return Store().GetFloat("VolumeRoncoCarro", 0.405f); }
+
+}  // namespace slammed
