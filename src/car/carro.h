@@ -273,6 +273,32 @@ class Carro : public Component {
   bool padraoGuardado_ = false;
   std::int32_t tamanhoPneuPadrao_ = 0;
   std::int32_t numTracaoPadrao_ = 0;
+
+  // ---------------------------------------------------------------------------------------------
+  // Gameplay block (carro_gameplay.cpp): play on a map and the opponents' start-up.
+  // ---------------------------------------------------------------------------------------------
+ public:
+  // What a map offers its computer-driven cars to dress with; the map's in-game controller
+  // provides it. An opponent takes the first one found on the active objects of the loaded scenes.
+  class PaletasCarrosIA {
+   public:
+    virtual ~PaletasCarrosIA() = default;
+    virtual const std::vector<Color>& CoresCarrosIA() const = 0;   // body colours
+    virtual const std::vector<Color>& CoresRodasIA() const = 0;    // wheel colours
+  };
+
+  // Points the scene's chase camera at this car; a scene without one is left alone.
+  void SetTargetCamera();
+  // While a race runs, puts this car back at the last path node its race statistics passed, with
+  // 4 collision-free seconds; otherwise (no race, countdown, race over) does nothing.
+  void Respawn();
+  // The opponent's start-up, run by Start instead of Init() when carro.carroIA is set: random
+  // looks from the map's palettes and the resource's ranges, fixed ride height 0.4.
+  void InitIA();
+  // The rig's boost consumption once an opponent has dressed itself.
+  static constexpr float kNoSConsumptionIA = 70;
+  // Collision-free time a respawned car gets.
+  static constexpr float kRespawnTempoSemColisao = 4;
 };
 
 }  // namespace slammed

@@ -27,7 +27,12 @@ void ApplyStoredIndex(const Carro& car, std::string_view step, Fn&& fn) {
 
 void Carro::Start() {
   carro.rigCarScript->SetBoostConsumption(NoSConsumption);
-  if (carro.carroIA) return;  // opponents dress themselves with their own start-up
+  if (carro.carroIA) {
+    // Opponents dress themselves with their own start-up (carro_gameplay.cpp).
+    InitIA();
+    carro.rigCarScript->SetBoostConsumption(kNoSConsumptionIA);
+    return;
+  }
   Init();
   carro.rigCarScript->SetBoostConsumption(NoSConsumption);
 }

@@ -58,7 +58,7 @@ inline Carro& BuildFullCar(World& world, const std::function<void(Carro&)>& conf
     auto stance = std::make_shared<AnimatorController>();
     stance->name = "RodaStance";
     for (const char* p : {"aro", "tala", "fora"}) stance->parameters.push_back({p, AnimatorParameterType::Float, parts.stanceDefault});
-    stance->states.push_back({.name = "Pose"});
+    stance->states.emplace_back().name = "Pose";
     GameObject& rodas = scene.CreateObject("Rodas", &car);
     Ref<GameObject>* wheels[] = {&c.rodas.FL, &c.rodas.FR, &c.rodas.RL, &c.rodas.RR};
     const char* names[] = {"FL", "FR", "RL", "RR"};
@@ -92,7 +92,8 @@ inline Carro& BuildFullCar(World& world, const std::function<void(Carro&)>& conf
       auto bar = std::make_shared<AnimatorController>();
       bar->name = "GiroFlex";
       bar->parameters.push_back({"giroflex", AnimatorParameterType::Trigger, 0});
-      bar->states = {{.name = "Desligado"}, {.name = "Ligado"}};
+      bar->states.emplace_back().name = "Desligado";
+      bar->states.emplace_back().name = "Ligado";
       bar->transitions.push_back({.from = "Desligado", .to = "Ligado", .trigger = "giroflex"});
       Animator& anim = item.AddComponent<Animator>();
       anim.SetController(bar);

@@ -7,6 +7,7 @@
 #include "platform/engine/event.h"
 #include "platform/engine/registry.h"
 #include "platform/ui/color_picker.h"
+#include "platform/ui/panel_switch.h"
 #include "platform/ui/rect.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/widgets.h"
@@ -158,6 +159,10 @@ void RegisterUiTypes() {
     b.Field("onValueChanged", &ColorPickerWidget::onValueChanged);
     b.Field("onHsvChanged", &ColorPickerWidget::onHsvChanged);
   }
+  r.Type<PanelSwitch>("PanelSwitch")
+      .Field("hide", &PanelSwitch::hide)
+      .Field("show", &PanelSwitch::show)
+      .Handler("Apply", &PanelSwitch::Apply);
 }
 
 }  // namespace slammed

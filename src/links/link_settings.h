@@ -1,0 +1,46 @@
+// LinkSettings: the social pages and the store pages the link buttons open, read from the game's
+// configuration (content/config/links.json), never written in code.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace slammed {
+
+// A page on a social service: its web address, and optionally the address that the service's
+// own app opens (used when that app is installed).
+struct SocialPage {
+  std::string web;
+  std::string app;  // empty: the web address serves either way
+};
+
+struct LinkSettings {
+  static constexpr std::size_t kStorePages = 7;
+
+  SocialPage facebook;
+  SocialPage youtube;
+  SocialPage instagram;
+  SocialPage discord;
+  // The store pages of the maker's other games, one list per link component, by handler number.
+  std::array<std::string, kStorePages> storePagesAbrirLinksGeral;
+  std::array<std::string, kStorePages> storePagesFacebookEPlayeAppStore;
+};
+
+// Reads settings from JSON text; `source` (the file) names the text in errors:
+//   {"social": {"facebook": {"web": ..., "app": ...}, "youtube": ..., "instagram": ..., "discord": ...},
+//    "storePages": {"AbrirLinksGeral": [7 addresses], "FacebookEPlayeAppStore": [7 addresses]}}
+// Every web and store address must be an http or https address; "app" is optional and must be
+// an address with a scheme. Unknown keys are refused. Throws ContentError naming the source and
+// the key ("content/config/links.json: social.youtube.web: expected an http or https address").
+LinkSettings ParseLinkSettings(std::string_view json, const std::string& source);
+
+// The settings the link buttons use: installed once by the app (or a test) after reading the
+// configuration. Throws GameError when none were installed.
+const LinkSettings& CurrentLinkSettings();
+void InstallLinkSettings(LinkSettings settings);
+void UninstallLinkSettings();
+bool LinkSettingsInstalled();
+
+}  // namespace slammed

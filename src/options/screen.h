@@ -1,0 +1,25 @@
+// What the options panels ask of the engine's display and of the scene's save controller.
+#pragma once
+
+#include <string_view>
+
+namespace slammed {
+
+class SaveController;
+class World;
+
+namespace options_detail {
+
+// Quality codes and resolution codes both run 0..3.
+inline bool CodigoValido(int code) { return code >= 0 && code <= 3; }
+
+// Sets the engine's quality level (the code is the level index).
+void DefinirQualidade(World& world, int level);
+// Sets the game's resolution, full screen.
+void DefinirResolucao(World& world, int width, int height);
+
+// The scene's save controller; throws MissingPartError naming `who` when the loaded scenes have none.
+SaveController& SaveControllerFor(std::string_view who);
+
+}  // namespace options_detail
+}  // namespace slammed

@@ -1,0 +1,27 @@
+// The workshop components' look-ups of the current car and the scene's save controller.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "car/carro.h"
+#include "persistence/save_controller.h"
+#include "platform/core/errors.h"
+
+namespace slammed::workshop_detail {
+
+// The current car; throws GameError naming `who` when there is none.
+inline Carro& CarroAtual(std::string_view who) {
+  Carro* c = Carro::Instance().get();
+  if (!c) throw GameError(std::string(who) + ": there is no current car");
+  return *c;
+}
+
+// The scene's save controller; throws GameError naming `who` when the loaded scenes have none.
+inline SaveController& SaveDaCena(std::string_view who) {
+  SaveController* s = SaveController::Instance();
+  if (!s) throw GameError(std::string(who) + ": the loaded scenes have no SaveController");
+  return *s;
+}
+
+}  // namespace slammed::workshop_detail

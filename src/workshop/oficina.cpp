@@ -1,0 +1,294 @@
+// Oficina: workshop handlers, skin try-on and unlock, skin buttons, engine test.
+#include "workshop/oficina.h"
+
+#include <string>
+
+#include "ads/admob_ads.h"
+#include "ads/reward_dispatch.h"
+#include "car/carro.h"
+#include "persistence/save_controller.h"
+#include "platform/core/errors.h"
+#include "platform/engine/singleton.h"
+#include "platform/engine/world.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/vehicle/engine_sound.h"
+#include "platform/vehicle/vehicle_rig.h"
+#include "platform/vehicle/vehicle_tuner.h"
+
+namespace slammed {
+
+namespace {
+
+void Mostrar(const Ref<GameObject>& objeto, bool visivel) {
+  if (GameObject* o = objeto.get()) o->SetActive(visivel);
+}
+
+// The pedal every engine note's pedal-driven source follows: the workshop's test button.
+RevPedal* PedalDaOficina() {
+  Oficina* oficina = Oficina::Instance();
+  if (!oficina) return nullptr;
+  GameObject* botao = oficina->bntTestarRonco.get();
+  return botao ? botao->GetComponent<RevPedal>() : nullptr;
+}
+
+}  // namespace
+
+Oficina* Oficina::Instance() { return SceneSingleton<Oficina>::Instance(); }
+
+void Oficina::Awake() { PedalEngineSource::SetPedalLocator(&PedalDaOficina); }
+
+void Oficina::OnEnable() { StartRoutine(AtualizarBotoesSkin()); }
+
+void Oficina::Start() { saveController = SaveController::Instance(); }
+
+Routine Oficina::AtualizarBotoesSkin() {
+  co_await WaitForSeconds{0.2};
+  // A screen opened with no car on display has no skins to offer; its buttons stay as they are.
+  if (Carro::Instance()) VerificarBotoesDisponiveis();
+}
+
+Carro& Oficina::CarroAtual() const {
+  Carro* c = Carro::Instance().get();
+  if (!c) throw GameError("Oficina: there is no current car to tune");
+  return *c;
+}
+
+SaveController& Oficina::Save() {
+  if (!saveController) saveController = SaveController::Instance();
+  if (!saveController) throw GameError("Oficina: the loaded scenes have no SaveController");
+  return *saveController;
+}
+
+// ---- stance ----
+
+void Oficina::TamanhoAroCarro(Slider& slider) {
+  Carro& c = CarroAtual();
+  float v = slider.Value();
+  c.TamanhoAro(v);
+  SaveController& s = Save();
+  s.SetPecaFloat(c.carro.idCarro, s.pecaCarro.tamanhoAro, v);
+}
+
+void Oficina::TalaRodaCarro(Slider& slider) {
+  Carro& c = CarroAtual();
+  float v = slider.Value();
+  c.TalaRoda(v);
+  SaveController& s = Save();
+  s.SetPecaFloat(c.carro.idCarro, s.pecaCarro.talaRoda, v);
+}
+
+void Oficina::PosicaoRodaCarroFrente(Slider& slider) {
+  Carro& c = CarroAtual();
+  float v = slider.Value();
+  c.PosicaoRodaCarroFrente(v);
+  SaveController& s = Save();
+  s.SetPecaFloat(c.carro.idCarro, s.pecaCarro.offSetRoda_Dianteira, v);
+}
+
+void Oficina::PosicaoRodaCarroTras(Slider& slider) {
+  Carro& c = CarroAtual();
+  float v = slider.Value();
+  c.PosicaoRodaCarroTras(v);
+  SaveController& s = Save();
+  s.SetPecaFloat(c.carro.idCarro, s.pecaCarro.offSetRoda_Traseira, v);
+}
+
+void Oficina::SetFrontSuspension(Slider& slider) {
+  Carro& c = CarroAtual();
+  float v = slider.Value();
+  VehicleTuner::SetFrontSuspensionsDistances(c.carro.rigCarScript, v);
+  SaveController& s = Save();
+  s.SetPecaFloat(c.carro.idCarro, s.pecaCarro.suspensaoFrente, v);
+}
+
+void Oficina::SetRearSuspension(Slider& slider) {
+  Carro& c = CarroAtual();
+  float v = slider.Value();
+  VehicleTuner::SetRearSuspensionsDistances(c.carro.rigCarScript, v);
+  SaveController& s = Save();
+  s.SetPecaFloat(c.carro.idCarro, s.pecaCarro.suspensaoTras, v);
+}
+
+void Oficina::SetFrontCambers(Slider& slider) {
+  Carro& c = CarroAtual();
+  float v = slider.Value();
+  SaveController& s = Save();
+  Carro* doSave = s.carro.get();
+  if (!doSave) throw NoCarLinkedError("Oficina.SetFrontCambers: the save controller has no car linked");
+  VehicleTuner::SetFrontCambers(doSave->carro.rigCarScript, v);
+  s.SetPecaFloat(c.carro.idCarro, s.pecaCarro.cambagemFrente, v);
+}
+
+void Oficina::SetRearCambers(Slider& slider) {
+  Carro& c = CarroAtual();
+  float v = slider.Value();
+  VehicleTuner::SetRearCambers(c.carro.rigCarScript, v);
+  SaveController& s = Save();
+  s.SetPecaFloat(c.carro.idCarro, s.pecaCarro.cambagemTras, v);
+}
+
+// ---- paint finish ----
+
+void Oficina::MudarSmoothnesCorCarro(Slider& slider) {
+  Carro& c = CarroAtual();
+  float v = slider.Value();
+  c.carro.corCarro_Glossiness = v;
+  c.MudarCorCarro();
+  SaveController& s = Save();
+  s.SetSmoothnes(c.carro.idCarro, s.coresPeca.carro, v);
+}
+
+void Oficina::MudarMetalicCorCarro(Slider& slider) {
+  Carro& c = CarroAtual();
+  float v = slider.Value();
+  c.carro.corCarro_Metallic = v;
+  c.MudarCorCarro();
+  SaveController& s = Save();
+  s.SetMetalic(c.carro.idCarro, s.coresPeca.carro, v);
+}
+
+void Oficina::MudarSmoothnes(Slider& slider) {
+  Carro& c = CarroAtual();
+  float v = slider.Value();
+  c.rodas.corRoda_Glossiness = v;
+  c.MudarCorRoda();
+  SaveController& s = Save();
+  s.SetSmoothnes(c.carro.idCarro, s.coresPeca.roda, v);
+}
+
+void Oficina::MudarMetalicRoda(Slider& slider) {
+  Carro& c = CarroAtual();
+  float v = slider.Value();
+  c.rodas.corRoda_Metallic = v;
+  c.MudarCorRoda();
+  SaveController& s = Save();
+  s.SetMetalic(c.carro.idCarro, s.coresPeca.roda, v);
+}
+
+// ---- selections ----
+
+void Oficina::MudarRoda(int roda) {
+  Carro& c = CarroAtual();
+  c.MudarRodaCarro(roda);
+  // The newly shown models carry their own authored paint.
+  c.MudarCorRoda();
+}
+
+void Oficina::TamanhoRodaCarro(int tamanho) { CarroAtual().MudarTamanhoRoda(tamanho); }
+
+void Oficina::MudarRoncoCarro(int value) {
+  Carro& c = CarroAtual();
+  c.MudarRonco(value);
+  SaveController& s = Save();
+  s.SetPeca(c.carro.idCarro, s.pecaCarro.ronco, value);
+}
+
+void Oficina::SetTracao(int num) {
+  const char* rotulo = num == 1 ? "FWD" : num == 2 ? "RWD" : num == 3 ? "4X4" : nullptr;
+  if (!rotulo) return;
+  CarroAtual().MudarTracao(num);
+  if (Text* t = tipoTracao.get()) t->SetText(rotulo);
+}
+
+// ---- switches ----
+
+void Oficina::InstalarTurbo(bool value) {
+  Carro& c = CarroAtual();
+  SaveController& s = Save();
+  s.SetPecaBoll(c.carro.idCarro, s.pecaCarro.turbo, value);
+  GameObject& nota = c.ronco.roncos->Child(c.ronco.roncoSelecionado);
+  nota.Child(0).SetActive(value);
+}
+
+void Oficina::InstalarNeon(bool instalar) {
+  Carro& c = CarroAtual();
+  SaveController& s = Save();
+  s.SetPecaBoll(c.carro.idCarro, s.pecaCarro.neon, instalar);
+  c.neonCarro.neonCarroInstalado = instalar;
+  c.NeonCarro(instalar);
+  Mostrar(bntInstalarNeon, !instalar);
+  Mostrar(bntRemoverNeon, instalar);
+}
+
+void Oficina::TestarRoncoMoto(bool value) {
+  Carro& c = CarroAtual();
+  // Every note switches, so a note chosen while the test runs follows the pedal too.
+  for (int i = 0; i <= c.ronco.qtdRoncos; ++i) {
+    GameObject& nota = c.ronco.roncos->Child(i);
+    for (RigEngineSource* rig : nota.GetComponents<RigEngineSource>()) rig->SetEnabled(!value);
+    for (PedalEngineSource* pedal : nota.GetComponents<PedalEngineSource>()) pedal->SetEnabled(value);
+  }
+  if (value) c.carro.rigCarScript->StartEngine();
+  else c.carro.rigCarScript->KillEngine();
+}
+
+// ---- skins ----
+
+void Oficina::MostrarSkin(int skin) {
+  Carro& c = CarroAtual();
+  const int id = c.carro.idCarro;
+  c.carroSkin.numSkin = skin;
+  // Stored whether the skin is locked or not: the try-on is what the player sees.
+  Save().SetSkinCarro(id, skin);
+  c.Init();
+  if (Save().GetPrecoSkinCarro(id, skin) != 0) {
+    Mostrar(bntLiberarSkin, true);
+  } else {
+    Mostrar(bntLiberarSkin, false);
+    auxNumSkin = skin;
+  }
+}
+
+void Oficina::VoltarSkins() {
+  Carro& c = CarroAtual();
+  c.carroSkin.numSkin = auxNumSkin;
+  Save().SetSkinCarro(c.carro.idCarro, auxNumSkin);
+  Mostrar(bntLiberarSkin, false);
+  c.Init();
+}
+
+void Oficina::LiberarSkinCarro() {
+  world().Prefs().SetString(kTipoAdsKey, "skinGamePlay");
+  AdmobAds::Instance().ShowVideoRewarded();
+}
+
+void Oficina::LiberarSkinCarroDpsDoAds() {
+  Carro& c = CarroAtual();
+  Mostrar(bntLiberarSkin, false);
+  const int skin = c.carroSkin.numSkin;
+  Save().SetPrecoSkinCarro(c.carro.idCarro, skin, 0);
+  auxNumSkin = skin;
+}
+
+void Oficina::VerificarBotoesDisponiveis() {
+  // Entry 0 of the skin textures stands for the car's own paint.
+  const std::size_t n = CarroAtual().carroSkin.skinsTextura.size();
+  if (n == 2) {
+    Mostrar(skin0, true);
+    Mostrar(skin1, true);
+    Mostrar(skin2, false);
+  } else if (n == 3) {
+    Mostrar(skin0, true);
+    Mostrar(skin1, true);
+    Mostrar(skin2, true);
+  }
+}
+
+// ---- entering and leaving ----
+
+void Oficina::EntrarOficina() {
+  Carro& c = CarroAtual();
+  c.AtivarAnimatorRodas();
+  c.carro.carroDentroOficina = true;
+  auxNumSkin = c.carroSkin.numSkin;
+}
+
+void Oficina::SairOficina() {
+  Carro& c = CarroAtual();
+  c.DesativarAnimatorRodas();
+  c.carro.carroDentroOficina = false;
+}
+
+void Oficina::VoltarFisicaCarro() { CarroAtual().carro.rigidCarro->SetKinematic(false); }
+
+}  // namespace slammed
