@@ -21,12 +21,8 @@ namespace slammed {
 namespace {
 
 // The record registers Carro's content fields; the behaviour's fields and handlers join that same
-// entry. Registering the type again would drop the record's fields, so this adds to the entry.
-TypeBuilder<Carro> CarroEntry() {
-  const TypeInfo* info = Registry::Global().Find(std::type_index(typeid(Carro)));
-  if (!info) throw GameError("Carro is not registered; RegisterCarRecordTypes runs first");
-  return TypeBuilder<Carro>(const_cast<TypeInfo&>(*info));
-}
+// entry (registering a type again adds to it).
+TypeBuilder<Carro> CarroEntry() { return Registry::Global().Type<Carro>("Carro"); }
 
 }  // namespace
 

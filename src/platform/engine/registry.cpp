@@ -50,11 +50,9 @@ Registry& Registry::Global() {
 
 TypeInfo& Registry::Entry(std::string name, std::type_index type) {
   if (auto it = byType_.find(type); it != byType_.end()) {
-    // Registering again replaces the description, so registration functions may run twice.
-    TypeInfo& t = *it->second;
-    t.fields.clear();
-    t.handlers.clear();
-    return t;
+    // Registering again adds to the description (fields and handlers by name replace their
+    // earlier selves), so registration functions may run twice and in any order.
+    return *it->second;
   }
   auto info = std::make_unique<TypeInfo>();
   info->name = name;

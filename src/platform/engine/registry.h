@@ -321,25 +321,23 @@ class TypeBuilder {
     f.get = [ptrs...](const Component& c) {
       return FieldTraits<V>::Write(Resolve(const_cast<T&>(static_cast<const T&>(c)), ptrs...));
     };
-    info_->fields.push_back(std::move(f));
+    AddField(std::move(f));
     return *this;
   }
 
   template <class C>
   TypeBuilder& Handler(std::string name, void (C::*fn)()) {
     static_assert(std::is_base_of_v<C, T>);
-    info_->handlers.push_back({std::move(name), ArgKind::None, [fn](Component& c, const HandlerArg&) {
-                                 (static_cast<T&>(c).*fn)();
-                               }});
+    AddHandler({std::move(name), ArgKind::None, [fn](Component& c, const HandlerArg&) { (static_cast<T&>(c).*fn)(); }});
     return *this;
   }
   template <class C, class P>
   TypeBuilder& Handler(std::string name, void (C::*fn)(P)) {
     static_assert(std::is_base_of_v<C, T>);
     std::string n = name;
-    info_->handlers.push_back({std::move(name), ArgKindOf<P>(), [fn, n](Component& c, const HandlerArg& a) {
-                                 (static_cast<T&>(c).*fn)(ArgTraits<P>::From(a, n));
-                               }});
+    AddHandler({std::move(name), ArgKindOf<P>(), [fn, n](Component& c, const HandlerArg& a) {
+                  (static_cast<T&>(c).*fn)(ArgTraits<P>::From(a, n));
+                }});
     return *this;
   }
 
@@ -348,6 +346,25 @@ class TypeBuilder {
   static auto& Resolve(O& obj, First first, Rest... rest) {
     if constexpr (sizeof...(Rest) == 0) return obj.*first;
     else return Resolve(obj.*first, rest...);
+  }
+
+  // A field or handler registered again under its name replaces the earlier one, so a
+  // registration function may run twice and several folders may add to one type.
+  void AddField(FieldInfo f) {
+    for (auto& e : info_->fields)
+      if (e.name == f.name) {
+        e = std::move(f);
+        return;
+      }
+    info_->fields.push_back(std::move(f));
+  }
+  void AddHandler(HandlerInfo h) {
+    for (auto& e : info_->handlers)
+      if (e.name == h.name) {
+        e = std::move(h);
+        return;
+      }
+    info_->handlers.push_back(std::move(h));
   }
 
   TypeInfo* info_;

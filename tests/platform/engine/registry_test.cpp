@@ -181,3 +181,33 @@ TEST_F(EngineRegistry, EventRunsBindingsThenListenersAndHandsTheSenderToComponen
 
 }  // namespace
 }  // namespace slammed::test
+
+namespace slammed::test {
+namespace {
+
+class Layered : public Component {
+ public:
+  int a = 0, b = 0;
+  std::vector<std::string> calls;
+  void First() { calls.push_back("first"); }
+  void Second() { calls.push_back("second"); }
+};
+
+// Two folders add to one type, and a registration function may run again: nothing is lost and a
+// name registered twice keeps one entry, the later one.
+TEST(EngineRegistryLayers, RegisteringATypeAgainAddsToItAndReplacesByName) {
+  Registry& r = Registry::Global();
+  r.Type<Layered>("Layered").Field("a", &Layered::a).Handler("Go", &Layered::First);
+  r.Type<Layered>("Layered").Field("b", &Layered::b).Handler("Go", &Layered::Second);
+  const TypeInfo* info = r.Find("Layered");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->fields.size(), 2u);
+  EXPECT_EQ(info->handlers.size(), 1u);
+  auto w = MakeWorld();
+  auto& c = w->CreateObject("L").AddComponent<Layered>();
+  r.Call(c, "Go", std::monostate{});
+  EXPECT_EQ(c.calls, std::vector<std::string>{"second"});
+}
+
+}  // namespace
+}  // namespace slammed::test
