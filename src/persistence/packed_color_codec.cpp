@@ -78,4 +78,12 @@ Color PackedColorCodec::Read(const PrefStore& store, std::string_view key, const
   return {floats[0], floats[1], floats[2], floats[3]};
 }
 
+std::optional<Color> PackedColorCodec::TryDecode(std::string_view text) {
+  std::optional<std::vector<std::uint8_t>> bytes = Base64Decode(text);
+  if (!bytes || bytes->size() < kColorBytes || (bytes->size() - 1) % 4 != 0 || (*bytes)[0] != kFloatArrayTag)
+    return std::nullopt;
+  const std::uint8_t* b = bytes->data();
+  return Color{GetFloat(b + 1), GetFloat(b + 5), GetFloat(b + 9), GetFloat(b + 13)};
+}
+
 }  // namespace slammed

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,10 @@ class PackedColorCodec {
   // is not Base64, has a wrong length or a wrong tag logs one diagnostic and reads (0, 0, 0, 0);
   // one with fewer than four floats reads (0, 0, 0, 0) silently. Never throws on bad data.
   static Color Read(const PrefStore& store, std::string_view key, const Color& fallback);
+
+  // The colour a well-formed entry text holds (tag, then at least four floats), or nothing;
+  // logs nothing (for readouts that show what is stored).
+  static std::optional<Color> TryDecode(std::string_view text);
 };
 
 }  // namespace slammed

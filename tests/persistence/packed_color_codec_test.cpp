@@ -90,6 +90,15 @@ TEST(PackedColorCodecTest, MalformedEntriesReadTransparentBlackWithTheNamedDiagn
     EXPECT_EQ(log.Count(LogLevel::Error), k.log.size());
     // The entry is left as it was.
     EXPECT_EQ(store.Size(), (k.log.empty() && k.expected == fallback) ? 0u : 1u);
+    // The silent decoder used by readouts agrees: a colour exactly when Read found one, no log.
+    if (auto v = store.Find("corCarro2_0"); v && std::holds_alternative<std::string>(*v)) {
+      log.Clear();
+      std::optional<Color> decoded = PackedColorCodec::TryDecode(std::get<std::string>(*v));
+      const bool wellFormed = k.log.empty() && !(k.expected == Color::Clear());
+      EXPECT_EQ(decoded.has_value(), wellFormed);
+      if (decoded) EXPECT_EQ(*decoded, k.expected);
+      EXPECT_TRUE(log.Lines().empty());
+    }
   }
 }
 
