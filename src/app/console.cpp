@@ -409,8 +409,20 @@ void Console::Show(bool json) {
   }
 }
 
+// Numbers that are exactly a float32 print in that float's shortest form.
+void ShortFloats(Json& j) {
+  if (j.is_number_float()) {
+    double d = j.get<double>();
+    float f = static_cast<float>(d);
+    if (static_cast<double>(f) == d) j = FloatJson(f);
+  } else if (j.is_structured()) {
+    for (auto& e : j) ShortFloats(e);
+  }
+}
+
 void Console::ShowCar() {
   Json j = hooks_.car ? hooks_.car() : Json();
+  ShortFloats(j);
   if (j.is_null()) throw CommandError("there is no current car");
   *out_ << j.dump() << "\n";
 }

@@ -1,38 +1,76 @@
 // Game set-up: store, type registry, services, content and the first scene.
 #include "app/game.h"
 
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
 #include "ads/types.h"
+#include "car/carro.h"
+#include "car/carro_json.h"
+#include "car/types.h"
+#include "gameplay/types.h"
+#include "links/link_settings.h"
+#include "links/types.h"
+#include "menu/types.h"
+#include "options/types.h"
+#include "persistence/packed_color_codec.h"
+#include "persistence/types.h"
 #include "platform/ads/ad_settings.h"
 #include "platform/anim/types.h"
 #include "platform/audio/types.h"
 #include "platform/physics/types.h"
 #include "platform/prefs/default_location.h"
+#include "platform/race/race_tracker.h"
+#include "platform/race/types.h"
 #include "platform/render/types.h"
 #include "platform/ui/types.h"
 #include "platform/vehicle/types.h"
+#include "platform/vehicle/vehicle_registry.h"
+#include "platform/vehicle/vehicle_rig.h"
+#include "workshop/types.h"
 
 namespace slammed {
 
 void RegisterAllTypes() {
   static const bool once = [] {
+    // Platform first, then the game in dependency order; registering again only adds.
     RegisterRenderTypes();
     RegisterAnimTypes();
     RegisterAudioTypes();
     RegisterPhysicsTypes();
     RegisterUiTypes();
     RegisterVehicleTypes();
+    RegisterRaceTypes();
+    RegisterPersistenceTypes();
+    RegisterCarTypes();
     RegisterAdsTypes();
+    RegisterOptionsTypes();
+    RegisterLinksTypes();
+    RegisterWorkshopTypes();
+    RegisterMenuTypes();
+    RegisterGameplayTypes();
     return true;
   }();
   (void)once;
 }
 
 namespace {
+
 std::unique_ptr<PrefStore> OpenStore(GameOptions& options) {
   if (options.store) return std::move(options.store);
   if (options.prefs) return SqlitePrefStore::Open(*options.prefs);
   return OpenDefaultPrefStore();
 }
+
+std::string ReadText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw ContentError("cannot read " + file.string());
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 }  // namespace
 
 Game::Game(GameOptions options) {
@@ -42,13 +80,20 @@ Game::Game(GameOptions options) {
   ads_ = std::make_unique<AdNetwork>(*world_, LoadAdSettings((options.content / "config" / "ads.json").string()));
   bridge_ = std::make_unique<HeadlessPlatformBridge>(PlatformSettings{}, options.out);
   bridgeScope_ = std::make_unique<ScopedPlatformBridge>(*bridge_);
+  auto links = options.content / "config" / "links.json";
+  InstallLinkSettings(ParseLinkSettings(ReadText(links), links.string()));
+  AddCarTemplateValidators(content_);
   content_.LoadDirectory(options.content, *world_);
   world_->LoadScene(kFirstScene);
+  // One frame runs the scene's start steps, so the menu is on screen when the player looks.
+  world_->Step(1.0 / 60.0);
 }
 
 Game::~Game() {
-  // Scenes first (their components may still talk to the services), then the services.
+  // The services outlive nothing that still needs them: ad handles and the bridge go quiet once
+  // their owner is gone, and the store commits what the last frame wrote.
   bridgeScope_.reset();
+  UninstallLinkSettings();
   world_->Prefs().Commit();
   ads_.reset();
   physics_.reset();
@@ -63,6 +108,38 @@ ConsoleHooks Game::Hooks() {
     return {};
   };
   h.quitRequested = [this] { return bridge_->QuitRequested(); };
+  h.car = [] {
+    Carro* car = Carro::Instance().get();
+    return car ? CarroRecordJson(*car) : Json();
+  };
+  h.describePref = [](const std::string&, const PrefValue& value, Json& out) {
+    if (auto* text = std::get_if<std::string>(&value))
+      if (auto c = PackedColorCodec::TryDecode(*text))
+        out["color"] = Json::array({FloatJson(c->r), FloatJson(c->g), FloatJson(c->b), FloatJson(c->a)});
+  };
+  h.drive = [this](float throttle, float steer, double seconds) {
+    VehicleRegistry* registry = VehicleRegistry::Existing();
+    VehicleRig* rig = registry ? registry->ActivePlayerVehicle() : nullptr;
+    if (!rig) throw CommandError("there is no player car to drive here");
+    Ref<VehicleRig> held(rig);
+    const long frames = std::lround(seconds * 60.0);
+    for (long i = 0; i < frames && held && !bridge_->QuitRequested(); ++i) {
+      held->SetThrottle(throttle > 0 ? throttle : 0);
+      held->SetBrake(throttle < 0 ? -throttle : 0);
+      held->SetSteer(steer);
+      world_->Step(1.0 / 60.0);
+    }
+    if (held) {
+      held->SetThrottle(0);
+      held->SetBrake(0);
+      held->SetSteer(0);
+    }
+  };
+  h.autopilot = [](bool on) {
+    RaceTracker* race = RaceTracker::Instance();
+    if (!race) throw CommandError("there is no racing line on this map");
+    race->SetPlayerAutopilot(on);
+  };
   return h;
 }
 
