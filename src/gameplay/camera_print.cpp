@@ -11,12 +11,8 @@ namespace slammed {
 
 namespace {
 
-void Mostrar(const Ref<GameObject>& objeto, bool visivel) {
-  if (GameObject* o = objeto.get()) o->SetActive(visivel);
-}
-
 void MostrarTodos(std::initializer_list<const Ref<GameObject>*> objetos, bool visivel) {
-  for (const Ref<GameObject>* o : objetos) Mostrar(*o, visivel);
+  for (const Ref<GameObject>* o : objetos) SetActiveIfPresent(*o, visivel);
 }
 
 }  // namespace
@@ -40,14 +36,14 @@ bool CameraPrint::Alternar() {
 void CameraPrint::EsconderMostrarUI() {
   const bool visivel = Alternar();
   MostrarTodos({&carro.dashboard, &carro.controllerButtons, &carro.bntPrint}, visivel);
-  Mostrar(carro.bntLogo, !visivel);
+  SetActiveIfPresent(carro.bntLogo, !visivel);
   MostrarTodos({&carro.canvasGeral, &carro.canvasLocaisMapa}, visivel);
 }
 
 void CameraPrint::EsconderMostrarUIPlayer() {
   const bool visivel = Alternar();
   MostrarTodos({&player.canvasGeral, &player.canvasLocaisMapa, &player.bntPrint}, visivel);
-  Mostrar(player.bntLogo, !visivel);
+  SetActiveIfPresent(player.bntLogo, !visivel);
   MostrarTodos({&player.cams, &player.jumpButtom, &player.joystickRegion}, visivel);
 }
 

@@ -6,6 +6,7 @@
 #include "ads/admob_ads.h"
 #include "ads/reward_dispatch.h"
 #include "car/carro.h"
+#include "car/skin_buttons.h"
 #include "menu/loading_bar_script.h"
 #include "persistence/save_controller.h"
 #include "platform/core/errors.h"
@@ -14,14 +15,6 @@
 #include "platform/os/platform_bridge.h"
 
 namespace slammed {
-
-namespace {
-
-void Mostrar(const Ref<GameObject>& objeto, bool visivel) {
-  if (GameObject* o = objeto.get()) o->SetActive(visivel);
-}
-
-}  // namespace
 
 MenuController* MenuController::Instance() { return SceneSingleton<MenuController>::Instance(); }
 
@@ -68,8 +61,8 @@ void MenuController::SelecionarVeiculo(int id) {
   save.carro = &car;
   // Every other display car is hidden; the chosen one is shown without being hidden first.
   for (std::size_t i = 0; i < carros.size(); ++i)
-    if (static_cast<int>(i) != id) Mostrar(carros[i], false);
-  Mostrar(carros[static_cast<std::size_t>(id)], true);
+    if (static_cast<int>(i) != id) SetActiveIfPresent(carros[i], false);
+  SetActiveIfPresent(carros[static_cast<std::size_t>(id)], true);
 
   // The purchase check and the skin operations act on the car on display.
   idCarro = id;
@@ -91,8 +84,8 @@ void MenuController::SelecionarVeiculo(int id) {
 }
 
 void MenuController::MostrarBotoesCarro(bool desbloqueado) {
-  Mostrar(bntLiberarCarro, !desbloqueado);
-  Mostrar(bntEditar, desbloqueado);
+  SetActiveIfPresent(bntLiberarCarro, !desbloqueado);
+  SetActiveIfPresent(bntEditar, desbloqueado);
 }
 
 void MenuController::VoltarMenuPrincipal() { SelecionarVeiculo(idUltimoCarroSelecionado); }
@@ -104,27 +97,16 @@ void MenuController::RemoverSelecaoBotoes() {
 
 void MenuController::VerificarCompraCarro() {
   if (Save().GetPrecoCarro(idCarro) > 0) {
-    Mostrar(bntJogar, false);
-    Mostrar(bntLiberarCarro, true);
-    Mostrar(skin0, false);
-    Mostrar(skin1, false);
-    Mostrar(skin2, false);
+    SetActiveIfPresent(bntJogar, false);
+    SetActiveIfPresent(bntLiberarCarro, true);
+    SetActiveIfPresent(skin0, false);
+    SetActiveIfPresent(skin1, false);
+    SetActiveIfPresent(skin2, false);
     return;
   }
-  Mostrar(bntEditar, true);
-  Mostrar(bntLiberarCarro, false);
-  if (Carro* car = carroScript.get()) {
-    const std::size_t n = car->carroSkin.skinsTextura.size();
-    if (n == 2) {
-      Mostrar(skin0, true);
-      Mostrar(skin1, true);
-      Mostrar(skin2, false);
-    } else if (n == 3) {
-      Mostrar(skin0, true);
-      Mostrar(skin1, true);
-      Mostrar(skin2, true);
-    }
-  }
+  SetActiveIfPresent(bntEditar, true);
+  SetActiveIfPresent(bntLiberarCarro, false);
+  if (Carro* car = carroScript.get()) MostrarBotoesSkin(*car, skin0, skin1, skin2);
 }
 
 void MenuController::Liberar() {
@@ -148,7 +130,7 @@ void MenuController::LiberarSkinCarro() {
 void MenuController::LiberarSkinCarroDpsDoAds() {
   Carro* car = carroScript.get();
   if (!car) throw GameError("MenuController.LiberarSkinCarroDpsDoAds: no car is on display");
-  Mostrar(bntLiberarSkin, false);
+  SetActiveIfPresent(bntLiberarSkin, false);
   Save().SetPrecoSkinCarro(car->carro.idCarro, car->carroSkin.numSkin, 0);
 }
 
@@ -160,7 +142,7 @@ void MenuController::MostrarSkin(int skin) {
   car->carroSkin.numSkin = skin;
   save.SetSkinCarro(car->carro.idCarro, skin);
   car->Init();
-  Mostrar(bntLiberarSkin, save.GetPrecoSkinCarro(car->carro.idCarro, skin) != 0);
+  SetActiveIfPresent(bntLiberarSkin, save.GetPrecoSkinCarro(car->carro.idCarro, skin) != 0);
 }
 
 void MenuController::InputPlayerNome() {
@@ -183,7 +165,7 @@ void MenuController::StartTracks() {
   if (backgroundMap) backgroundMap->sprite = primeira.background;
   if (nomeMapa) nomeMapa->SetText(primeira.nomeMapa);
   mapNameScene = primeira.mapNameScene;
-  Mostrar(cadeado, false);
+  SetActiveIfPresent(cadeado, false);
   // The first track is always open, whatever its entry held.
   world().Prefs().SetInt(ChaveMapa(primeira.mapNameScene), 0);
 }
@@ -197,7 +179,7 @@ void MenuController::MostrarPista(int i) {
   // A locked track is shown in full; only its scene name is withheld.
   const bool bloqueada = world().Prefs().GetInt(ChaveMapa(pista.mapNameScene), 1) != 0;
   mapNameScene = bloqueada ? std::string() : pista.mapNameScene;
-  Mostrar(cadeado, bloqueada);
+  SetActiveIfPresent(cadeado, bloqueada);
 }
 
 void MenuController::Proximo() {
@@ -215,7 +197,7 @@ void MenuController::Anterior() {
 
 void MenuController::Correr() {
   if (mapNameScene.empty()) {
-    Mostrar(poupUpPistaBlock, true);
+    SetActiveIfPresent(poupUpPistaBlock, true);
     return;
   }
   if (!loadingBarScript) throw MissingPartError("MenuController.Correr: loadingBarScript is not set");

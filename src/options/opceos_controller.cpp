@@ -27,10 +27,6 @@ void Olhar(const Ref<Image>& img, const Sprite& look) {
   if (Image* i = img.get()) i->sprite = look;
 }
 
-void Mostrar(const Ref<GameObject>& obj, bool on) {
-  if (GameObject* o = obj.get()) o->SetActive(on);
-}
-
 }  // namespace
 
 SaveController& OpceosController::Save() const { return options_detail::SaveControllerFor("OpceosController"); }
@@ -148,8 +144,8 @@ bool OpceosController::AplicarControles(int value) {
                                         &controles.joystick};
   static constexpr ControlMode kModo[] = {ControlMode::TouchButtons, ControlMode::SteeringWheel, ControlMode::Tilt,
                                           ControlMode::Joystick};
-  for (auto* d : destaques) Mostrar(*d, false);
-  Mostrar(*destaques[value], true);
+  for (auto* d : destaques) SetActiveIfPresent(*d, false);
+  SetActiveIfPresent(*destaques[value], true);
   VehicleRegistry::SetControlMode(kModo[value]);
   return true;
 }

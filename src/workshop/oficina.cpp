@@ -6,6 +6,7 @@
 #include "ads/admob_ads.h"
 #include "ads/reward_dispatch.h"
 #include "car/carro.h"
+#include "car/skin_buttons.h"
 #include "persistence/save_controller.h"
 #include "platform/core/errors.h"
 #include "platform/engine/singleton.h"
@@ -18,10 +19,6 @@
 namespace slammed {
 
 namespace {
-
-void Mostrar(const Ref<GameObject>& objeto, bool visivel) {
-  if (GameObject* o = objeto.get()) o->SetActive(visivel);
-}
 
 // The pedal every engine note's pedal-driven source follows: the workshop's test button.
 RevPedal* PedalDaOficina() {
@@ -206,8 +203,8 @@ void Oficina::InstalarNeon(bool instalar) {
   s.SetPecaBoll(c.carro.idCarro, s.pecaCarro.neon, instalar);
   c.neonCarro.neonCarroInstalado = instalar;
   c.NeonCarro(instalar);
-  Mostrar(bntInstalarNeon, !instalar);
-  Mostrar(bntRemoverNeon, instalar);
+  SetActiveIfPresent(bntInstalarNeon, !instalar);
+  SetActiveIfPresent(bntRemoverNeon, instalar);
 }
 
 void Oficina::TestarRoncoMoto(bool value) {
@@ -232,9 +229,9 @@ void Oficina::MostrarSkin(int skin) {
   Save().SetSkinCarro(id, skin);
   c.Init();
   if (Save().GetPrecoSkinCarro(id, skin) != 0) {
-    Mostrar(bntLiberarSkin, true);
+    SetActiveIfPresent(bntLiberarSkin, true);
   } else {
-    Mostrar(bntLiberarSkin, false);
+    SetActiveIfPresent(bntLiberarSkin, false);
     auxNumSkin = skin;
   }
 }
@@ -243,7 +240,7 @@ void Oficina::VoltarSkins() {
   Carro& c = CarroAtual();
   c.carroSkin.numSkin = auxNumSkin;
   Save().SetSkinCarro(c.carro.idCarro, auxNumSkin);
-  Mostrar(bntLiberarSkin, false);
+  SetActiveIfPresent(bntLiberarSkin, false);
   c.Init();
 }
 
@@ -254,7 +251,7 @@ void Oficina::LiberarSkinCarro() {
 
 void Oficina::LiberarSkinCarroDpsDoAds() {
   Carro& c = CarroAtual();
-  Mostrar(bntLiberarSkin, false);
+  SetActiveIfPresent(bntLiberarSkin, false);
   const int skin = c.carroSkin.numSkin;
   Save().SetPrecoSkinCarro(c.carro.idCarro, skin, 0);
   auxNumSkin = skin;
@@ -262,16 +259,7 @@ void Oficina::LiberarSkinCarroDpsDoAds() {
 
 void Oficina::VerificarBotoesDisponiveis() {
   // Entry 0 of the skin textures stands for the car's own paint.
-  const std::size_t n = CarroAtual().carroSkin.skinsTextura.size();
-  if (n == 2) {
-    Mostrar(skin0, true);
-    Mostrar(skin1, true);
-    Mostrar(skin2, false);
-  } else if (n == 3) {
-    Mostrar(skin0, true);
-    Mostrar(skin1, true);
-    Mostrar(skin2, true);
-  }
+  MostrarBotoesSkin(CarroAtual(), skin0, skin1, skin2);
 }
 
 // ---- entering and leaving ----

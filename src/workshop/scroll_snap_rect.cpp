@@ -25,10 +25,6 @@ std::int64_t PixelsInteiros(float v) {
   return static_cast<std::int64_t>(std::clamp(std::trunc(static_cast<double>(v)), -kMax, kMax));
 }
 
-void Mostrar(const Ref<GameObject>& objeto, bool visivel) {
-  if (GameObject* o = objeto.get()) o->SetActive(visivel);
-}
-
 void Interagivel(const Ref<Button>& botao, bool on) {
   if (Button* b = botao.get()) b->SetInteractable(on);
 }
@@ -151,19 +147,19 @@ void ScrollSnapRect::LerpToPage(int index) {
 
 void ScrollSnapRect::AtualizarIndicadores(int page) {
   if (page >= 1) {
-    Mostrar(bntFalsoCima, true);
+    SetActiveIfPresent(bntFalsoCima, true);
     Interagivel(prevButton, true);
   }
   if (page == 0) {
-    Mostrar(bntFalsoCima, false);
+    SetActiveIfPresent(bntFalsoCima, false);
     Interagivel(prevButton, false);
   }
   if (page == qtdItens) {
-    Mostrar(bntFalsoBaixo, false);
+    SetActiveIfPresent(bntFalsoBaixo, false);
     Interagivel(nextButton, false);
   }
   if (page < qtdItens) {
-    Mostrar(bntFalsoBaixo, true);
+    SetActiveIfPresent(bntFalsoBaixo, true);
     Interagivel(nextButton, true);
   }
 }

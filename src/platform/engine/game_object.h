@@ -118,6 +118,12 @@ class GameObject : public Object {
   Vec3 localScale_{1, 1, 1};
 };
 
+// Shows or hides the object a scene reference names; an unset or destroyed one is skipped
+// (scenes leave optional controls unset).
+inline void SetActiveIfPresent(const Ref<GameObject>& object, bool active) {
+  if (GameObject* o = object.get()) o->SetActive(active);
+}
+
 template <class T>
 T* Component::GetComponent() const {
   return owner_->GetComponent<T>();
