@@ -264,6 +264,9 @@ class Carro : public Component {
   void Init();
 
  private:
+  // The start-up steps shared by Init() and InitIA(): own object and rig, engine notes and the
+  // 10 s wheel-controller shutdown, the holders' controllers. Throws MissingPartError.
+  void LigarPecasDeArranque();
   // Animation controller of a wheel's holder (its first child); throws MissingPartError.
   Ref<Animator> HolderAnimator(const Ref<GameObject>& wheel, const char* which) const;
   void SetWheelFloat(const std::string& param, float value, bool front, bool rear);

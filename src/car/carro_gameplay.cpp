@@ -43,25 +43,9 @@ void Carro::Respawn() {
 void Carro::InitIA() {
   Random& rng = world().Rng();
 
-  // 1. The car's own object and rig.
-  carro.carroGameObject = &gameObject();
-  carro.rigCarScript = GetComponent<VehicleRig>();
-  if (!carro.rigCarScript)
-    throw MissingPartError("Carro on \"" + gameObject().Path() + "\": the car's object has no VehicleRig");
-
-  // 2. As for any driving car: the wheels freeze once settled, the engine notes show.
-  if (!carro.carroMenu) {
-    if (!carro.carroDentroOficina) Invoke("DesativarAnimatorRodas", 10);
-    if (!ronco.roncos)
-      throw MissingPartError("Carro on \"" + gameObject().Path() + "\": no engine-note parent (ronco.roncos)");
-    ronco.roncos->SetActive(true);
-  }
-
-  // 3. The wheel holders' controllers.
-  rodas.flAnimator = HolderAnimator(rodas.FL, "rodas.FL");
-  rodas.frAnimator = HolderAnimator(rodas.FR, "rodas.FR");
-  rodas.rlAnimator = HolderAnimator(rodas.RL, "rodas.RL");
-  rodas.rrAnimator = HolderAnimator(rodas.RR, "rodas.RR");
+  // 1-3. As for any driving car: own object and rig, engine notes shown and the wheels frozen
+  // once settled, the holders' controllers.
+  LigarPecasDeArranque();
 
   // 4. Rim size and width drawn; the offsets are the resource's.
   TamanhoAro(rng.Range(0.0f, 1.0f));

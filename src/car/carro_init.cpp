@@ -37,20 +37,15 @@ void Carro::Start() {
   carro.rigCarScript->SetBoostConsumption(NoSConsumption);
 }
 
-void Carro::Init() {
-  if (!padraoGuardado_) {
-    padraoGuardado_ = true;
-    tamanhoPneuPadrao_ = rodas.tamanhoPneu;
-    numTracaoPadrao_ = carro.numTracao;
-  }
-
-  // 1-2. The car's own object and rig.
+// The opening every start-up shares, the player's and the opponent's.
+void Carro::LigarPecasDeArranque() {
+  // The car's own object and rig.
   carro.carroGameObject = &gameObject();
   carro.rigCarScript = GetComponent<VehicleRig>();
   if (!carro.rigCarScript)
     throw MissingPartError("Carro on \"" + gameObject().Path() + "\": the car's object has no VehicleRig");
 
-  // 3. A display car keeps its wheel controllers running and stays silent; a driving car freezes
+  // A display car keeps its wheel controllers running and stays silent; a driving car freezes
   // its wheels once their stance has settled; a workshop car keeps them live for the sliders.
   if (!carro.carroMenu) {
     if (!carro.carroDentroOficina) Invoke("DesativarAnimatorRodas", 10);
@@ -59,11 +54,22 @@ void Carro::Init() {
     ronco.roncos->SetActive(true);
   }
 
-  // 4. The wheel holders' controllers.
+  // The wheel holders' controllers.
   rodas.flAnimator = HolderAnimator(rodas.FL, "rodas.FL");
   rodas.frAnimator = HolderAnimator(rodas.FR, "rodas.FR");
   rodas.rlAnimator = HolderAnimator(rodas.RL, "rodas.RL");
   rodas.rrAnimator = HolderAnimator(rodas.RR, "rodas.RR");
+}
+
+void Carro::Init() {
+  if (!padraoGuardado_) {
+    padraoGuardado_ = true;
+    tamanhoPneuPadrao_ = rodas.tamanhoPneu;
+    numTracaoPadrao_ = carro.numTracao;
+  }
+
+  // 1-4. Own object and rig, engine notes and wheel-controller shutdown, holder controllers.
+  LigarPecasDeArranque();
 
   if (!saveController) saveController = SaveController::Instance();
   SaveController& s = *saveController;
