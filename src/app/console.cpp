@@ -162,13 +162,13 @@ const std::map<std::string, Console::Command, std::less<>>& Console::Commands() 
   using A = const Args&;
   using R = std::string_view;
   static const std::map<std::string, Command, std::less<>> commands = {
-      {"tap", {"tap NAME", "tap a visible, interactable button or toggle",
+      {"tap", {true, "tap NAME", "tap a visible, interactable button or toggle",
                [](Console& c, A a, R) {
                  Arity(a, 1, 1, "tap NAME");
                  GameObject& o = c.One(a[0]);
                  if (!Tap(*c.world_, o.Path())) throw CommandError(a[0] + " does not answer a tap");
                }}},
-      {"slide", {"slide NAME VALUE", "move a slider to VALUE",
+      {"slide", {true, "slide NAME VALUE", "move a slider to VALUE",
                  [](Console& c, A a, R) {
                    Arity(a, 2, 2, "slide NAME VALUE");
                    float v = static_cast<float>(Number(a[1], "value"));
@@ -176,7 +176,7 @@ const std::map<std::string, Console::Command, std::less<>>& Console::Commands() 
                    if (!o.GetComponent<Slider>()) throw CommandError(a[0] + " is not a slider");
                    if (!SetSlider(*c.world_, o.Path(), v)) throw CommandError(a[0] + " is not interactable");
                  }}},
-      {"toggle", {"toggle NAME on|off", "switch a toggle",
+      {"toggle", {true, "toggle NAME on|off", "switch a toggle",
                   [](Console& c, A a, R) {
                     Arity(a, 2, 2, "toggle NAME on|off");
                     bool on = OnOff(a[1]);
@@ -184,7 +184,7 @@ const std::map<std::string, Console::Command, std::less<>>& Console::Commands() 
                     if (!o.GetComponent<Toggle>()) throw CommandError(a[0] + " is not a toggle");
                     if (!SetToggle(*c.world_, o.Path(), on)) throw CommandError(a[0] + " is not interactable");
                   }}},
-      {"type", {"type NAME TEXT", "type TEXT into a text field (the rest of the line) and end the edit",
+      {"type", {true, "type NAME TEXT", "type TEXT into a text field (the rest of the line) and end the edit",
                 [](Console& c, A a, R rest) {
                   if (a.empty()) throw CommandError("usage: type NAME TEXT");
                   GameObject& o = c.One(a[0]);
@@ -192,7 +192,7 @@ const std::map<std::string, Console::Command, std::less<>>& Console::Commands() 
                   if (!TypeText(*c.world_, o.Path(), std::string(rest)))
                     throw CommandError(a[0] + " is not interactable");
                 }}},
-      {"pick", {"pick NAME R G B A", "set a colour picker's colour (channels 0..1)",
+      {"pick", {true, "pick NAME R G B A", "set a colour picker's colour (channels 0..1)",
                 [](Console& c, A a, R) {
                   Arity(a, 5, 5, "pick NAME R G B A");
                   Color col{};
@@ -207,7 +207,7 @@ const std::map<std::string, Console::Command, std::less<>>& Console::Commands() 
                   if (!picker) throw CommandError(a[0] + " is not a colour picker");
                   c.world_->Guard("pick " + a[0], [&] { picker->SetCurrentColor(col); });
                 }}},
-      {"swipe", {"swipe NAME left|right|up|down", "a quick swipe on a paged view or list",
+      {"swipe", {true, "swipe NAME left|right|up|down", "a quick swipe on a paged view or list",
                  [](Console& c, A a, R) {
                    Arity(a, 2, 2, "swipe NAME left|right|up|down");
                    Vec2 d{};
@@ -222,7 +222,7 @@ const std::map<std::string, Console::Command, std::less<>>& Console::Commands() 
                    if (!Drag(*c.world_, o.Path(), from, {from.x + d.x, from.y + d.y}, 0.1))
                      throw CommandError(a[0] + " does not take a swipe");
                  }}},
-      {"hold", {"hold NAME SECONDS", "hold a control (a pedal) down while the game runs",
+      {"hold", {false, "hold NAME SECONDS", "hold a control (a pedal) down while the game runs",
                 [](Console& c, A a, R) {
                   Arity(a, 2, 2, "hold NAME SECONDS");
                   double s = Number(a[1], "seconds");
@@ -232,7 +232,7 @@ const std::map<std::string, Console::Command, std::less<>>& Console::Commands() 
                   c.Wait(s);
                   press.End();
                 }}},
-      {"drive", {"drive THROTTLE STEER SECONDS", "drive the player's car (throttle -1..1, steer -1..1)",
+      {"drive", {false, "drive THROTTLE STEER SECONDS", "drive the player's car (throttle -1..1, steer -1..1)",
                  [](Console& c, A a, R) {
                    Arity(a, 3, 3, "drive THROTTLE STEER SECONDS");
                    double t = Number(a[0], "throttle"), st = Number(a[1], "steer"), s = Number(a[2], "seconds");
@@ -241,43 +241,43 @@ const std::map<std::string, Console::Command, std::less<>>& Console::Commands() 
                    if (!c.hooks_.drive) throw CommandError("there is no car to drive here");
                    c.hooks_.drive(static_cast<float>(t), static_cast<float>(st), s);
                  }}},
-      {"autopilot", {"autopilot on|off", "the player's car follows the racing line",
+      {"autopilot", {false, "autopilot on|off", "the player's car follows the racing line",
                      [](Console& c, A a, R) {
                        Arity(a, 1, 1, "autopilot on|off");
                        bool on = OnOff(a[0]);
                        if (!c.hooks_.autopilot) throw CommandError("there is no car to drive here");
                        c.hooks_.autopilot(on);
                      }}},
-      {"wait", {"wait SECONDS", "run the game for SECONDS of game time at 60 frames per second",
+      {"wait", {false, "wait SECONDS", "run the game for SECONDS of game time at 60 frames per second",
                 [](Console& c, A a, R) {
                   Arity(a, 1, 1, "wait SECONDS");
                   double s = Number(a[0], "seconds");
                   if (s < 0) throw CommandError("seconds must not be negative");
                   c.Wait(s);
                 }}},
-      {"show", {"show [json]", "what the screen shows: the scene, every visible control, the banner",
+      {"show", {false, "show [json]", "what the screen shows: the scene, every visible control, the banner",
                 [](Console& c, A a, R) {
                   Arity(a, 0, 1, "show [json]");
                   if (a.size() == 1 && a[0] != "json") throw CommandError("usage: show [json]");
                   c.Show(a.size() == 1);
                 }}},
-      {"car", {"car", "the current car's record as one JSON object",
+      {"car", {false, "car", "the current car's record as one JSON object",
                [](Console& c, A a, R) {
                  Arity(a, 0, 0, "car");
                  c.ShowCar();
                }}},
-      {"prefs", {"prefs [PREFIX]", "the stored entries whose key starts with PREFIX, one JSON object a line",
+      {"prefs", {false, "prefs [PREFIX]", "the stored entries whose key starts with PREFIX, one JSON object a line",
                  [](Console& c, A a, R) {
                    Arity(a, 0, 1, "prefs [PREFIX]");
                    c.ShowPrefs(a.empty() ? std::string_view() : std::string_view(a[0]));
                  }}},
-      {"scene", {"scene", "the loaded scene's name",
+      {"scene", {false, "scene", "the loaded scene's name",
                  [](Console& c, A a, R) {
                    Arity(a, 0, 0, "scene");
                    Scene* s = c.world_->ActiveScene();
                    *c.out_ << (s ? s->Name() : std::string()) << "\n";
                  }}},
-      {"quit", {"quit", "end the game",
+      {"quit", {false, "quit", "end the game",
                 [](Console& c, A a, R) {
                   Arity(a, 0, 0, "quit");
                   c.quit_ = true;
@@ -331,6 +331,8 @@ bool Console::RunLine(std::string_view line, int lineNumber) {
     Args args(words.begin() + 1, words.end());
     if (words[0] == "type" && args.size() > 1) args.resize(1);
     it->second.run(*this, args, rest);
+    // A player's input lands inside a frame and the screen shows the frame after it.
+    if (it->second.input) Wait(1.0 / 60.0);
     return true;
   } catch (const std::exception& e) {
     *out_ << "error: line " << lineNumber << ": " << e.what() << "\n";
@@ -385,11 +387,13 @@ void Console::Wait(double seconds) {
 void Console::Show(bool json) {
   Scene* scene = world_->ActiveScene();
   std::string banner = hooks_.banner ? hooks_.banner() : std::string();
+  std::string ad = hooks_.fullScreenAd ? hooks_.fullScreenAd() : std::string();
   if (json) {
-    *out_ << Json{{"scene", scene ? scene->Name() : std::string()}, {"banner", banner}}.dump() << "\n";
+    *out_ << Json{{"scene", scene ? scene->Name() : std::string()}, {"banner", banner}, {"ad", ad}}.dump() << "\n";
   } else {
     *out_ << "scene " << (scene ? scene->Name() : std::string()) << "\n";
     if (!banner.empty()) *out_ << "banner " << banner << "\n";
+    if (!ad.empty()) *out_ << "ad " << ad << " on screen\n";
   }
   for (GameObject* o : VisibleControls()) {
     ControlView v = Describe(*o);

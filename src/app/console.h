@@ -33,6 +33,8 @@ struct ConsoleHooks {
   std::function<void(bool on)> autopilot;
   // A line describing the banner, or empty when none is shown.
   std::function<std::string()> banner;
+  // The full-screen ad on screen ("interstitial", "rewarded video"), or empty.
+  std::function<std::string()> fullScreenAd;
   // Whether the game asked to quit (the quit button).
   std::function<bool()> quitRequested;
 };
@@ -63,6 +65,7 @@ class Console {
  private:
   using Args = std::vector<std::string>;
   struct Command {
+    bool input;  // a player's input on a control: one frame runs after it
     std::string usage;
     std::string help;
     std::function<void(Console&, const Args&, std::string_view rest)> run;

@@ -107,6 +107,10 @@ ConsoleHooks Game::Hooks() {
       if (b->IsVisible()) return "shown (" + b->UnitId() + ")";
     return {};
   };
+  h.fullScreenAd = [this]() -> std::string {
+    AdFormat f = ads_->FullScreen();
+    return f == AdFormat::None ? std::string() : std::string(AdFormatName(f));
+  };
   h.quitRequested = [this] { return bridge_->QuitRequested(); };
   h.car = [] {
     Carro* car = Carro::Instance().get();

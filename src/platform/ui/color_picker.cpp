@@ -149,7 +149,11 @@ void ColorPickerWidget::LinkControls() {
     });
 }
 
-void ColorPickerWidget::OnEnable() { LoadBoundColor(); }
+void ColorPickerWidget::OnEnable() {
+  LoadBoundColor();
+  // A colour equal to the current one changes nothing, so the controls are shown here too.
+  RefreshControls();
+}
 
 void ColorPickerWidget::Start() {
   LinkControls();

@@ -80,6 +80,20 @@ TEST(ColorPicker, LoadsOnEnableAndStartThenSendsOnceAtStart) {
   EXPECT_EQ(p.Hue(), 2.0f / 3);
 }
 
+// A picker shown with the colour it already holds (white, its own default) still shows that
+// colour on its controls before its first frame.
+TEST(ColorPicker, ShowingThePickerShowsItsColourOnTheControlsAtOnce) {
+  UiTestWorld t;
+  GameObject& o = t.Object("Picker");
+  o.SetActive(false);
+  Slider& value = t.Object("V", &o).AddComponent<Slider>();
+  LoggingPicker& p = o.AddComponent<LoggingPicker>();
+  p.bound = Color::White();
+  p.valueSlider = value;
+  o.SetActive(true);
+  EXPECT_EQ(value.Value(), 1.0f);
+}
+
 TEST(ColorPicker, ControlsDriveTheColourAndFollowItSilently) {
   UiTestWorld t;
   GameObject& o = t.Object("Picker");
