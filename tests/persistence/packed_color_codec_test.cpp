@@ -96,7 +96,9 @@ TEST(PackedColorCodecTest, MalformedEntriesReadTransparentBlackWithTheNamedDiagn
       std::optional<Color> decoded = PackedColorCodec::TryDecode(std::get<std::string>(*v));
       const bool wellFormed = k.log.empty() && !(k.expected == Color::Clear());
       EXPECT_EQ(decoded.has_value(), wellFormed);
-      if (decoded) EXPECT_EQ(*decoded, k.expected);
+      if (decoded) {
+        EXPECT_EQ(*decoded, k.expected);
+      }
       EXPECT_TRUE(log.Lines().empty());
     }
   }
