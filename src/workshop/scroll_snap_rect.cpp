@@ -129,7 +129,11 @@ void ScrollSnapRect::SetPage(int index) {
 
 void ScrollSnapRect::LerpToPage(int index) {
   if (_pagePositions.empty() || !_container) return;
-  const int p = std::clamp(index, 0, static_cast<int>(_pagePositions.size()) - 1);
+  int last = static_cast<int>(_pagePositions.size()) - 1;
+  // A workshop list has pages for the car with the most items; a swipe on another car stops at
+  // its own last item, so no number it does not have is applied and stored.
+  if (carro && qtdItens >= 0) last = std::min(last, qtdItens);
+  const int p = std::clamp(index, 0, last);
   _lerpTo = _pagePositions[p];
   _lerp = true;
   // The scroll view's own inertia would keep pushing the content past the page the glide goes to.

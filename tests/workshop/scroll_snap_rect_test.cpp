@@ -233,6 +233,26 @@ TEST_F(ScrollSnapRectTest, TheWheelListWalksToItsLastItemApplyingEachAsTheGlideS
   EXPECT_FALSE(s.prevButton->interactable);
 }
 
+// The scene's list has a page for every wheel of the car with the most; on a car with fewer, a
+// swipe past its last wheel stops there and stores nothing it does not have.
+TEST_F(ScrollSnapRectTest, ASwipePastTheCarsLastItemStopsOnIt) {
+  Carro& c = StartMenuCar(3, [](Carro& r) { r.rodas.rodaPadrao = 4; });  // wheels 0..4
+  Call("EntrarOficina");
+  View v = Build("Rodas", {.pages = 6}, [](ScrollSnapRect& s) {
+    s.carro = true;
+    s.rodas = true;
+  });
+  ASSERT_EQ(v.snap->qtdItens, 4);
+  ASSERT_EQ(v.snap->_currentPage, 4);
+  log.Clear();
+  ASSERT_TRUE(Drag(world, "Rodas", {400, 100}, {250, 100}, 0.1));  // a fast swipe towards page 5
+  world.Run(1.5);
+  EXPECT_EQ(v.snap->_currentPage, 4);
+  EXPECT_EQ(c.rodas.rodaSelecionada, 4);
+  EXPECT_EQ(StoredInt("roda_carro3_0"), 4);
+  EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+}
+
 TEST_F(ScrollSnapRectTest, WorkshopItemsComeFromTheCurrentCarAndLaterFlagsWin) {
   Carro& c = StartMenuCar(3, [](Carro& r) {
     r.rodas.rodaPadrao = 2;

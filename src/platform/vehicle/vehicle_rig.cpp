@@ -329,7 +329,10 @@ void VehicleRig::Step(float dt) {
   };
   if (gear_ > 0) {
     float e = engineFromWheels(gear_);
-    if (e >= def_.upshiftRpm && gear_ < GearCount()) ++gear_;
+    // Shift up before the limiter at the latest: an engine whose redline lies below upshiftRpm
+    // would otherwise sit on the limiter in first gear for good.
+    float upshift = std::min(def_.upshiftRpm, def_.redlineRpm - 250.0f);
+    if (e >= upshift && gear_ < GearCount()) ++gear_;
     else if (e < def_.downshiftRpm && gear_ > 1) --gear_;
   }
   inputs_.gear = gear_;

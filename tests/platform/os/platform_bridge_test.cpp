@@ -14,6 +14,7 @@ namespace slammed {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
@@ -131,7 +132,11 @@ TEST_F(DesktopBridgeTest, HandsTheAddressToTheOpenerAsOneArgument) {
   bridge.OpenUrl(hostile);
   bridge.OpenUrl("HTTP://example.org");
   bridge.WaitForOpeners();
-  EXPECT_EQ(Seen(), "1|" + hostile + "\n1|HTTP://example.org\n");
+  // The openers run side by side, so their lines may land in either order.
+  std::vector<std::string> lines;
+  std::istringstream seen(Seen());
+  for (std::string l; std::getline(seen, l);) lines.push_back(l);
+  EXPECT_THAT(lines, UnorderedElementsAre("1|" + hostile, "1|HTTP://example.org"));
   EXPECT_THAT(bridge.OpenedUrls(), ElementsAre(hostile, "HTTP://example.org"));
   EXPECT_THAT(log.Texts(), IsEmpty());
 }

@@ -1,0 +1,1 @@
+slammed_add_bench(slammed_bench_game SOURCES bench_game.cpp LIBS slammed_game)
