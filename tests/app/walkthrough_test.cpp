@@ -116,3 +116,22 @@ TEST(Walkthrough, AFirstSessionIsFoundAsItWasLeftByTheNextProcess) {
 }
 
 }  // namespace
+
+namespace {
+
+// The game is deterministic: the same script on two fresh stores prints the same screens, the same
+// car and the same entries, line for line.
+TEST(Walkthrough, TheSameScriptTwiceGivesTheSameOutput) {
+  fs::path dir = fs::temp_directory_path() / ("slammed-determinism-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  ScriptRun a = RunScript(dir / "a.sqlite3", "walkthrough.txt");
+  ScriptRun b = RunScript(dir / "b.sqlite3", "walkthrough.txt");
+  ASSERT_EQ(a.status, 0);
+  ASSERT_EQ(b.status, 0);
+  EXPECT_GT(a.lines.size(), 50u);
+  EXPECT_EQ(a.lines, b.lines);
+  fs::remove_all(dir);
+}
+
+}  // namespace
