@@ -54,6 +54,8 @@ TypeInfo& Registry::Entry(std::string name, std::type_index type) {
     // earlier selves), so registration functions may run twice and in any order.
     return *it->second;
   }
+  if (auto it = byName_.find(name); it != byName_.end())
+    throw GameError("two component types registered under the name \"" + name + "\"");
   auto info = std::make_unique<TypeInfo>();
   info->name = name;
   info->type = type;

@@ -193,6 +193,8 @@ class Layered : public Component {
   void Second() { calls.push_back("second"); }
 };
 
+class Knob2 : public Component {};
+
 // Two folders add to one type, and a registration function may run again: nothing is lost and a
 // name registered twice keeps one entry, the later one.
 TEST(EngineRegistryLayers, RegisteringATypeAgainAddsToItAndReplacesByName) {
@@ -207,6 +209,8 @@ TEST(EngineRegistryLayers, RegisteringATypeAgainAddsToItAndReplacesByName) {
   auto& c = w->CreateObject("L").AddComponent<Layered>();
   r.Call(c, "Go", std::monostate{});
   EXPECT_EQ(c.calls, std::vector<std::string>{"second"});
+  // Another type under a taken name would make content bind to the wrong component.
+  EXPECT_THROW(r.Type<Knob2>("Layered"), GameError);
 }
 
 }  // namespace
