@@ -180,8 +180,12 @@ void Oficina::MudarRoncoCarro(int value) {
   s.SetPeca(c.carro.idCarro, s.pecaCarro.ronco, value);
 }
 
+namespace {
+const char* RotuloTracao(int num) { return num == 1 ? "FWD" : num == 2 ? "RWD" : num == 3 ? "4X4" : nullptr; }
+}  // namespace
+
 void Oficina::SetTracao(int num) {
-  const char* rotulo = num == 1 ? "FWD" : num == 2 ? "RWD" : num == 3 ? "4X4" : nullptr;
+  const char* rotulo = RotuloTracao(num);
   if (!rotulo) return;
   CarroAtual().MudarTracao(num);
   if (Text* t = tipoTracao.get()) t->SetText(rotulo);
@@ -269,6 +273,9 @@ void Oficina::EntrarOficina() {
   c.AtivarAnimatorRodas();
   c.carro.carroDentroOficina = true;
   auxNumSkin = c.carroSkin.numSkin;
+  // The drive label shows the car's drive type from the start, not only after a change.
+  if (Text* t = tipoTracao.get())
+    if (const char* rotulo = RotuloTracao(c.carro.numTracao)) t->SetText(rotulo);
 }
 
 void Oficina::SairOficina() {

@@ -96,7 +96,10 @@ TEST_F(WorkshopTest, SelectorsApplyTheItemAndStoreIt) {
 }
 
 TEST_F(WorkshopTest, DriveTypeShowsItsLabelAndOtherNumbersDoNothingAtAll) {
-  Carro& c = StartMenuCar(3);
+  Carro& c = StartMenuCar(3, [](Carro& r) { r.carro.numTracao = 2; });
+  // Entering shows the car's own drive type, before any change.
+  Call("EntrarOficina");
+  EXPECT_EQ(oficina->tipoTracao->text, "RWD");
   struct Case {
     int num;
     const char* label;
