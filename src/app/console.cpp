@@ -395,6 +395,15 @@ void Console::Show(bool json) {
     if (!banner.empty()) *out_ << "banner " << banner << "\n";
     if (!ad.empty()) *out_ << "ad " << ad << " on screen\n";
   }
+  if (hooks_.visibleCars)
+    for (auto& [o, value] : hooks_.visibleCars()) {
+      if (json)
+        *out_ << Json{{"name", o->Name()}, {"path", o->Path()}, {"type", "car"}, {"visible", true},
+                      {"interactable", false}, {"value", value}}.dump()
+              << "\n";
+      else
+        *out_ << "car " << o->Path() << " = " << value.dump() << "\n";
+    }
   for (GameObject* o : VisibleControls()) {
     ControlView v = Describe(*o);
     if (json) {

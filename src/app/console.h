@@ -35,6 +35,8 @@ struct ConsoleHooks {
   std::function<std::string()> banner;
   // The full-screen ad on screen ("interstitial", "rewarded video"), or empty.
   std::function<std::string()> fullScreenAd;
+  // The cars on screen, each with what identifies it ({"idCarro": .., "numSkin": ..}).
+  std::function<std::vector<std::pair<GameObject*, Json>>()> visibleCars;
   // Whether the game asked to quit (the quit button).
   std::function<bool()> quitRequested;
 };

@@ -116,6 +116,13 @@ ConsoleHooks Game::Hooks() {
     Carro* car = Carro::Instance().get();
     return car ? CarroRecordJson(*car) : Json();
   };
+  h.visibleCars = [this] {
+    std::vector<std::pair<GameObject*, Json>> out;
+    for (Carro* car : world_->FindObjectsOfType<Carro>())
+      out.emplace_back(&car->gameObject(),
+                       Json{{"idCarro", car->carro.idCarro}, {"numSkin", car->carroSkin.numSkin}});
+    return out;
+  };
   h.describePref = [](const std::string&, const PrefValue& value, Json& out) {
     if (auto* text = std::get_if<std::string>(&value))
       if (auto c = PackedColorCodec::TryDecode(*text))
