@@ -255,7 +255,7 @@ const std::map<std::string, Console::Command, std::less<>>& Console::Commands() 
                   if (s < 0) throw CommandError("seconds must not be negative");
                   c.Wait(s);
                 }}},
-      {"show", {false, "show [json]", "what the screen shows: the scene, every visible control, the banner",
+      {"show", {false, "show [json]", "what the screen shows: the scene, the banner and ads, the cars, every visible control",
                 [](Console& c, A a, R) {
                   Arity(a, 0, 1, "show [json]");
                   if (a.size() == 1 && a[0] != "json") throw CommandError("usage: show [json]");
