@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -131,6 +132,31 @@ TEST(Walkthrough, TheSameScriptTwiceGivesTheSameOutput) {
   ASSERT_EQ(b.status, 0);
   EXPECT_GT(a.lines.size(), 50u);
   EXPECT_EQ(a.lines, b.lines);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A store file that is not a store: the game starts on defaults and keeps the bad file aside.
+TEST(Walkthrough, ACorruptStoreStartsTheGameOnDefaultsAndIsKeptAside) {
+  fs::path dir = fs::temp_directory_path() / ("slammed-corrupt-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path store = dir / "prefs.sqlite3";
+  {
+    std::ofstream bad(store, std::ios::binary);
+    bad << "not a preference store at all";
+  }
+  ScriptRun run = RunScript(store, "after_restart.txt");
+  ASSERT_EQ(run.status, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines[0], "scene Menu");
+  Json car = CarLine(run);
+  ASSERT_TRUE(car.is_object());
+  EXPECT_EQ(car["carro"]["idCarro"], 0);
+  EXPECT_TRUE(fs::exists(dir / "prefs.sqlite3.corrupt-1"));
   fs::remove_all(dir);
 }
 
