@@ -6,41 +6,36 @@
 #include "platform/engine/registry.h"
 
 namespace slammed {
+namespace {
+
+// The handlers both components take from LinkButtons.
+template <class T>
+TypeBuilder<T>& WithLinkButtons(TypeBuilder<T>& b) {
+  return b.Handler("AbrirInstagramTorvi", &LinkButtons::AbrirInstagramTorvi)
+      .Handler("AbrirDiscord", &LinkButtons::AbrirDiscord)
+      .Handler("AbrirLinkVideo", &LinkButtons::AbrirLinkVideo)
+      .Handler("AbrirJogo1", &LinkButtons::AbrirJogo1)
+      .Handler("AbrirJogo2", &LinkButtons::AbrirJogo2)
+      .Handler("AbrirJogo3", &LinkButtons::AbrirJogo3)
+      .Handler("AbrirJogo4", &LinkButtons::AbrirJogo4)
+      .Handler("AbrirJogo5", &LinkButtons::AbrirJogo5)
+      .Handler("AbrirJogo6", &LinkButtons::AbrirJogo6)
+      .Handler("AbrirJogo7", &LinkButtons::AbrirJogo7);
+}
+
+}  // namespace
 
 void RegisterLinksTypes() {
   static const bool once = [] {
     using A = AbrirLinksGeral;
-    Registry::Global()
-        .Type<A>("AbrirLinksGeral")
-        .Handler("AbrirGrupoFacebook", &A::AbrirGrupoFacebook)
-        .Handler("AbrirCanalYoutube", &A::AbrirCanalYoutube)
-        .Handler("AbrirInstagramTorvi", &A::AbrirInstagramTorvi)
-        .Handler("AbrirDiscord", &A::AbrirDiscord)
-        .Handler("AbrirLinkVideo", &A::AbrirLinkVideo)
-        .Handler("AbrirJogo1", &A::AbrirJogo1)
-        .Handler("AbrirJogo2", &A::AbrirJogo2)
-        .Handler("AbrirJogo3", &A::AbrirJogo3)
-        .Handler("AbrirJogo4", &A::AbrirJogo4)
-        .Handler("AbrirJogo5", &A::AbrirJogo5)
-        .Handler("AbrirJogo6", &A::AbrirJogo6)
-        .Handler("AbrirJogo7", &A::AbrirJogo7);
+    auto a = Registry::Global().Type<A>("AbrirLinksGeral");
+    a.Handler("AbrirGrupoFacebook", &A::AbrirGrupoFacebook).Handler("AbrirCanalYoutube", &A::AbrirCanalYoutube);
+    WithLinkButtons(a);
 
     using F = FacebookEPlayeAppStore;
-    Registry::Global()
-        .Type<F>("FacebookEPlayeAppStore")
-        .Handler("AbrirFacebook", &F::AbrirFacebook)
-        .Handler("AbrirYoutube", &F::AbrirYoutube)
-        .Handler("AbrirInstagramTorvi", &F::AbrirInstagramTorvi)
-        .Handler("AbrirDiscord", &F::AbrirDiscord)
-        .Handler("AbrirLinkVideo", &F::AbrirLinkVideo)
-        .Handler("AbrirJogo1", &F::AbrirJogo1)
-        .Handler("AbrirJogo2", &F::AbrirJogo2)
-        .Handler("AbrirJogo3", &F::AbrirJogo3)
-        .Handler("AbrirJogo4", &F::AbrirJogo4)
-        .Handler("AbrirJogo5", &F::AbrirJogo5)
-        .Handler("AbrirJogo6", &F::AbrirJogo6)
-        .Handler("AbrirJogo7", &F::AbrirJogo7)
-        .Handler("Sair", &F::Sair);
+    auto f = Registry::Global().Type<F>("FacebookEPlayeAppStore");
+    f.Handler("AbrirFacebook", &F::AbrirFacebook).Handler("AbrirYoutube", &F::AbrirYoutube).Handler("Sair", &F::Sair);
+    WithLinkButtons(f);
     return true;
   }();
   (void)once;
