@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -214,7 +215,12 @@ TEST_F(DesktopLinksTest, TheSystemOpenerGetsTheAddressAsOneArgumentNeverThroughA
   links.AbrirLinkVideo(hostile);
   links.AbrirCanalYoutube();
   bridge.WaitForOpeners();
-  EXPECT_EQ(Seen(), "1|" + hostile + "\n1|https://video.example/channel\n");
+  // The two openers run at once, so their lines may come in either order.
+  std::vector<std::string> lines;
+  std::istringstream seen(Seen());
+  for (std::string line; std::getline(seen, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{"1|" + hostile, "1|https://video.example/channel"}));
   struct stat st;
   EXPECT_NE(stat(marker.c_str(), &st), 0);  // nothing in the address ran
 }

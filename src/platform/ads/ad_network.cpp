@@ -257,13 +257,13 @@ AdNetwork* AdNetwork::current_ = nullptr;
 AdNetwork::AdNetwork(World& world, AdSettings settings)
     : world_(&world), core_(std::make_shared<AdNetworkCore>(world, std::move(settings))) {
   core_->rewarded = std::shared_ptr<RewardedVideo>(new RewardedVideo(core_));
-  world.AddService(this);
+  world.AddFrameService(this);
   current_ = this;
 }
 
 AdNetwork::~AdNetwork() {
   // A world destroyed first has already let go of its services.
-  if (World::Current() == world_) world_->RemoveService(this);
+  if (World::Current() == world_) world_->RemoveFrameService(this);
   if (current_ == this) current_ = nullptr;
 }
 

@@ -8,7 +8,17 @@
 
 namespace slammed {
 
-World* World::current_ = nullptr;
+namespace {
+// Live worlds, oldest first, with a world pushed again while its frame runs; the last is current.
+std::vector<World*>& CurrentStack() {
+  static std::vector<World*> stack;
+  return stack;
+}
+struct CurrentScope {
+  explicit CurrentScope(World* w) { CurrentStack().push_back(w); }
+  ~CurrentScope() { CurrentStack().pop_back(); }
+};
+}  // namespace
 
 namespace {
 // Game time is a sum of frame durations; a delayed call due at exactly 10 s must not miss the
@@ -38,7 +48,7 @@ bool World::OrderLess(const Component* a, const Component* b) {
 World::World(std::unique_ptr<PrefStore> prefs, WorldSettings settings)
     : prefs_(std::move(prefs)), settings_(settings), random_(settings.seed) {
   persistent_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad");
-  current_ = this;
+  CurrentStack().push_back(this);
 }
 
 World::~World() {
@@ -63,10 +73,43 @@ World::~World() {
   scenes_loaded_.clear();
   persistent_.reset();
   Guard("preference commit at shutdown", [&] { prefs_->Commit(); });
-  if (current_ == this) current_ = nullptr;
+  // Owned services go newest first; a service's own teardown may still look the others up.
+  while (!serviceSlots_.empty()) {
+    std::shared_ptr<void> owned = std::move(serviceSlots_.back().owned);
+    serviceSlots_.pop_back();
+    owned.reset();
+  }
+  auto& stack = CurrentStack();
+  stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
 }
 
-World* World::Current() { return current_; }
+World* World::Current() { return CurrentStack().empty() ? nullptr : CurrentStack().back(); }
+
+void World::PutService(const void* key, void* service, std::shared_ptr<void> owned) {
+  for (auto& slot : serviceSlots_)
+    if (slot.key == key) {
+      std::shared_ptr<void> old = std::move(slot.owned);
+      slot.service = service;
+      slot.owned = std::move(owned);
+      return;
+    }
+  serviceSlots_.push_back({key, service, std::move(owned)});
+}
+
+void World::DropService(const void* key) {
+  for (auto it = serviceSlots_.begin(); it != serviceSlots_.end(); ++it)
+    if (it->key == key) {
+      std::shared_ptr<void> owned = std::move(it->owned);
+      serviceSlots_.erase(it);
+      return;
+    }
+}
+
+void* World::LookupService(const void* key) const {
+  for (const auto& slot : serviceSlots_)
+    if (slot.key == key) return slot.service;
+  return nullptr;
+}
 
 namespace {
 // Counts nested guarded callbacks; structural changes asked for inside one are queued.
@@ -114,6 +157,7 @@ std::string World::Describe(const Component& c, std::string_view step) const {
 void World::Step(double dt) {
   if (InCallback()) throw GameError("World::Step called from inside a frame or callback");
   if (!(dt >= 0) || !std::isfinite(dt)) dt = 0;
+  CurrentScope current(this);
   inFrame_ = true;
   unscaledDeltaTime_ = dt;
   deltaTime_ = dt * timeScale_;
@@ -150,9 +194,9 @@ void World::Run(double seconds, double fps) {
 
 void World::Post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
 
-void World::AddService(FrameService* service) { services_.push_back(service); }
+void World::AddFrameService(FrameService* service) { services_.push_back(service); }
 
-void World::RemoveService(FrameService* service) {
+void World::RemoveFrameService(FrameService* service) {
   services_.erase(std::remove(services_.begin(), services_.end(), service), services_.end());
 }
 

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -60,6 +62,12 @@ class SceneLoad {
   bool done_ = false;
 };
 
+// A world asked for a service it was not given.
+class MissingServiceError : public GameError {
+ public:
+  explicit MissingServiceError(const std::string& type) : GameError("the world has no service " + type) {}
+};
+
 struct WorldSettings {
   std::uint64_t seed = 1;
   // Frames a background scene load takes before the new scene replaces the old one.
@@ -73,7 +81,9 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  // The world of this process (the game code's statics reach it here); nullptr when none.
+  // The world the game code's statics reach (scene singletons' Instance, the current car): the
+  // world whose frame runs now, else the newest live world; nullptr when none. Destroying a world
+  // takes only that world off; an older live world becomes current again.
   static World* Current();
 
   PrefStore& Prefs() { return *prefs_; }
@@ -104,8 +114,35 @@ class World {
 
   // Queues a callback for the start of the next frame (platform services call this).
   void Post(std::function<void()> fn);
-  void AddService(FrameService* service);
-  void RemoveService(FrameService* service);
+  // Frame services tick at the start of every frame, before posted callbacks.
+  void AddFrameService(FrameService* service);
+  void RemoveFrameService(FrameService* service);
+
+  // ---- services ----
+  // The world's services (physics, ad network, OS bridge, type registry, the front end's mixer):
+  // at most one per type, owned by the world or lent to it by whoever built it. This is the one
+  // way code reaches a service, so two worlds in one process never see each other's.
+  // Owned services are destroyed after every scene, newest first.
+  template <class T, class... Args>
+  T& EmplaceService(Args&&... args) {
+    auto owned = std::make_shared<T>(std::forward<Args>(args)...);
+    T& ref = *owned;
+    PutService(ServiceKey<T>(), &ref, std::move(owned));
+    return ref;
+  }
+  // The lender keeps `service` alive until the world is gone or the service is withdrawn.
+  template <class T>
+  void LendService(T& service) { PutService(ServiceKey<T>(), &service, nullptr); }
+  template <class T>
+  void WithdrawService() { DropService(ServiceKey<T>()); }
+  template <class T>
+  T* FindService() const { return static_cast<T*>(LookupService(ServiceKey<T>())); }
+  // Throws MissingServiceError naming the service when the world has none.
+  template <class T>
+  T& Service() const {
+    if (T* s = FindService<T>()) return *s;
+    throw MissingServiceError(typeid(T).name());
+  }
 
   // ---- scenes ----
   // Replaces every loaded scene (but the persistent one) with `name`. Throws ContentError for an
@@ -223,7 +260,21 @@ class World {
   Scene& LoadSceneNow(const std::string& name);
   void UnloadScene(Scene& scene);
 
-  static World* current_;
+  template <class T>
+  static const void* ServiceKey() {
+    static const char key = 0;
+    return &key;
+  }
+  struct ServiceSlot {
+    const void* key;
+    void* service;
+    std::shared_ptr<void> owned;
+  };
+  void PutService(const void* key, void* service, std::shared_ptr<void> owned);
+  void DropService(const void* key);
+  void* LookupService(const void* key) const;
+
+  std::vector<ServiceSlot> serviceSlots_;
 
   std::unique_ptr<PrefStore> prefs_;
   WorldSettings settings_;

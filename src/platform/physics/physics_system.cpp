@@ -16,12 +16,12 @@ std::vector<PhysicsSystem*>& LiveSystems() {
 }  // namespace
 
 PhysicsSystem::PhysicsSystem(World& world, PhysicsSettings settings) : world_(&world), settings_(settings) {
-  world_->AddService(this);
+  world_->AddFrameService(this);
   LiveSystems().push_back(this);
 }
 
 PhysicsSystem::~PhysicsSystem() {
-  world_->RemoveService(this);
+  world_->RemoveFrameService(this);
   auto& live = LiveSystems();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }

@@ -110,5 +110,38 @@ TEST(EngineFrames, TheSameScriptedRunTwiceGivesIdenticalResults) {
   EXPECT_GT(std::count_if(first.begin(), first.end(), [](auto& l) { return l.find("expires") != std::string::npos; }), 3);
 }
 
+// Services are per world: two worlds never see each other's, owned ones die with their world
+// after its scenes, and destroying one world leaves the other current.
+struct CountedService {
+  explicit CountedService(std::vector<std::string>& log, std::string name) : log(log), name(std::move(name)) {}
+  ~CountedService() { log.push_back("~" + name); }
+  std::vector<std::string>& log;
+  std::string name;
+};
+
+TEST(EngineServices, EachWorldOwnsItsServicesAndIsCurrentUntilItDies) {
+  std::vector<std::string> log;
+  CountedService lent(log, "lent");
+  auto a = std::make_unique<World>(std::make_unique<MemoryPrefStore>());
+  a->EmplaceService<CountedService>(log, "a");
+  EXPECT_EQ(World::Current(), a.get());
+  {
+    World b(std::make_unique<MemoryPrefStore>());
+    EXPECT_EQ(World::Current(), &b);
+    EXPECT_EQ(b.FindService<CountedService>(), nullptr);
+    EXPECT_THROW(b.Service<CountedService>(), MissingServiceError);
+    b.LendService(lent);
+    EXPECT_EQ(&b.Service<CountedService>(), &lent);
+    EXPECT_EQ(a->Service<CountedService>().name, "a");
+  }
+  EXPECT_EQ(World::Current(), a.get());  // b's end does not clear a
+  EXPECT_TRUE(log.empty());                // a lent service is never destroyed by the world
+  a->EmplaceService<CountedService>(log, "a2");  // replacing destroys the earlier one
+  EXPECT_EQ(log, (std::vector<std::string>{"~a"}));
+  a.reset();
+  EXPECT_EQ(log, (std::vector<std::string>{"~a", "~a2"}));
+  EXPECT_EQ(World::Current(), nullptr);
+}
+
 }  // namespace
 }  // namespace slammed::test
