@@ -155,10 +155,27 @@ Json FloatJson(float f) {
   return d;
 }
 
-Console::Console(World& world, std::ostream& out, ConsoleHooks hooks)
-    : world_(&world), out_(&out), hooks_(std::move(hooks)) {}
+void CommandRegistry::Add(std::string name, Command command) {
+  commands_.insert_or_assign(std::move(name), std::move(command));
+}
 
-const std::map<std::string, Console::Command, std::less<>>& Console::Commands() {
+const Command* CommandRegistry::Find(std::string_view name) const {
+  auto it = commands_.find(name);
+  return it == commands_.end() ? nullptr : &it->second;
+}
+
+std::string CommandRegistry::Help() const {
+  std::ostringstream s;
+  s << "Commands (one a line; # starts a comment):\n";
+  for (auto& [name, cmd] : commands_) s << "  " << std::left << std::setw(32) << cmd.usage << cmd.help << "\n";
+  s << "NAME is a control's name or a path suffix such as Oficina/skin1, matched against the visible controls.\n";
+  return s.str();
+}
+
+Console::Console(World& world, std::ostream& out, ConsoleHooks hooks, CommandRegistry commands)
+    : world_(&world), out_(&out), hooks_(std::move(hooks)), commands_(std::move(commands)) {}
+
+CommandRegistry Console::StandardCommands() {
   using A = const Args&;
   using R = std::string_view;
   static const std::map<std::string, Command, std::less<>> commands = {
@@ -283,16 +300,14 @@ const std::map<std::string, Console::Command, std::less<>>& Console::Commands() 
                   c.quit_ = true;
                 }}},
   };
-  return commands;
+  CommandRegistry registry;
+  for (auto& [name, cmd] : commands) registry.Add(name, cmd);
+  return registry;
 }
 
-std::string Console::Help() {
-  std::ostringstream s;
-  s << "Commands (one a line; # starts a comment):\n";
-  for (auto& [name, cmd] : Commands()) s << "  " << std::left << std::setw(32) << cmd.usage << cmd.help << "\n";
-  s << "NAME is a control's name or a path suffix such as Oficina/skin1, matched against the visible controls.\n";
-  return s.str();
-}
+std::string Console::Help() { return StandardCommands().Help(); }
+
+std::string Console::CommandHelp() const { return commands_.Help(); }
 
 int Console::Run(std::istream& in, bool prompt) {
   int failures = 0;
@@ -325,14 +340,14 @@ bool Console::RunLine(std::string_view line, int lineNumber) {
         break;
       }
   }
-  auto it = Commands().find(words[0]);
+  const Command* command = commands_.Find(words[0]);
   try {
-    if (it == Commands().end()) throw CommandError("unknown command \"" + words[0] + "\" (try --help)");
+    if (!command) throw CommandError("unknown command \"" + words[0] + "\" (try --help)");
     Args args(words.begin() + 1, words.end());
     if (words[0] == "type" && args.size() > 1) args.resize(1);
-    it->second.run(*this, args, rest);
+    command->run(*this, args, rest);
     // A player's input lands inside a frame and the screen shows the frame after it.
-    if (it->second.input) Wait(1.0 / 60.0);
+    if (command->input) Wait(1.0 / 60.0);
     return true;
   } catch (const std::exception& e) {
     *out_ << "error: line " << lineNumber << ": " << e.what() << "\n";
@@ -376,7 +391,8 @@ void Console::Wait(double seconds) {
   const double dt = 1.0 / 60.0;
   long frames = std::lround(seconds * 60.0);
   for (long i = 0; i < frames; ++i) {
-    world_->Step(dt);
+    if (hooks_.step) hooks_.step(dt);
+    else world_->Step(dt);
     if (hooks_.quitRequested && hooks_.quitRequested()) {
       quit_ = true;
       break;

@@ -39,14 +39,47 @@ struct ConsoleHooks {
   std::function<std::vector<std::pair<GameObject*, Json>>()> visibleCars;
   // Whether the game asked to quit (the quit button).
   std::function<bool()> quitRequested;
+  // Runs one frame of `dt` seconds for `wait`, `hold` and the frame after an input; unset, the
+  // world steps alone. A windowed front end steps and draws here.
+  std::function<void(double dt)> step;
 };
 
 // A float as JSON in its shortest exact decimal form (0.405, not 0.4050000011920929).
 Json FloatJson(float f);
 
+class Console;
+
+// One command: `input` marks a player's input on a control (one frame runs after it); `run`
+// gets the words after the command's name and, for commands that take free text, the rest of
+// the line. It throws CommandError (or any GameError) to fail the line.
+struct Command {
+  bool input = false;
+  std::string usage;
+  std::string help;
+  std::function<void(Console&, const std::vector<std::string>& args, std::string_view rest)> run;
+};
+
+// The commands a console runs, by name. Both front ends start from Console::StandardCommands();
+// a front end adds its own (the desktop's `screenshot`).
+class CommandRegistry {
+ public:
+  // Adds the command, replacing one of the same name.
+  void Add(std::string name, Command command);
+  const Command* Find(std::string_view name) const;
+  // The command reference: one line per command, in name order.
+  std::string Help() const;
+
+ private:
+  std::map<std::string, Command, std::less<>> commands_;
+};
+
 class Console {
  public:
-  Console(World& world, std::ostream& out, ConsoleHooks hooks = {});
+  Console(World& world, std::ostream& out, ConsoleHooks hooks = {},
+          CommandRegistry commands = StandardCommands());
+
+  // The commands every front end shares: input on controls, running the game, readouts.
+  static CommandRegistry StandardCommands();
 
   // Runs every line of `in`; returns the process exit status: 0 when every line succeeded.
   // With `prompt`, prints "> " before each line (an interactive terminal).
@@ -56,8 +89,19 @@ class Console {
   bool RunLine(std::string_view line, int lineNumber);
   bool QuitRequested() const { return quit_; }
 
-  // The command reference, for --help.
+  // The reference of the standard commands, for --help.
   static std::string Help();
+  // The reference of this console's commands.
+  std::string CommandHelp() const;
+  CommandRegistry& Commands() { return commands_; }
+
+  World& GetWorld() const { return *world_; }
+  std::ostream& Out() const { return *out_; }
+  const ConsoleHooks& Hooks() const { return hooks_; }
+  // The one visible control NAME matches; a CommandError lists the candidates otherwise.
+  GameObject& One(std::string_view name) const;
+  // Runs the game for `seconds` at 60 frames a second, stopping early when the game quits.
+  void Wait(double seconds);
 
   // The visible controls whose path is NAME or ends with "/" + NAME.
   std::vector<GameObject*> Match(std::string_view name) const;
@@ -66,16 +110,7 @@ class Console {
 
  private:
   using Args = std::vector<std::string>;
-  struct Command {
-    bool input;  // a player's input on a control: one frame runs after it
-    std::string usage;
-    std::string help;
-    std::function<void(Console&, const Args&, std::string_view rest)> run;
-  };
-  static const std::map<std::string, Command, std::less<>>& Commands();
 
-  GameObject& One(std::string_view name) const;
-  void Wait(double seconds);
   void Show(bool json);
   void ShowCar();
   void ShowPrefs(std::string_view prefix);
@@ -83,6 +118,7 @@ class Console {
   World* world_;
   std::ostream* out_;
   ConsoleHooks hooks_;
+  CommandRegistry commands_;
   bool quit_ = false;
 };
 

@@ -95,5 +95,31 @@ TEST_F(ConsoleTest, ShowListsVisibleControlsAndPrefsPrintsEntries) {
   EXPECT_NE(s.find("\nMenu\n"), std::string::npos);
 }
 
+// A front end adds its own commands to the shared set and steps the frames itself.
+TEST_F(ConsoleTest, AddedCommandsRunBesideTheStandardOnesAndWaitUsesTheStepHook) {
+  int frames = 0;
+  ConsoleHooks hooks;
+  hooks.step = [&](double dt) {
+    ++frames;
+    world.Step(dt);
+  };
+  Console console(world, out, hooks);
+  std::vector<std::string> seen;
+  console.Commands().Add("screenshot", {false, "screenshot FILE", "write the frame as a PNG",
+                                        [&](Console& c, const std::vector<std::string>& args, std::string_view) {
+                                          if (args.size() != 1) throw CommandError("usage: screenshot FILE");
+                                          seen.push_back(args[0]);
+                                          c.Out() << "wrote " << args[0] << "\n";
+                                        }});
+  std::istringstream in("screenshot a.png\nwait 0.5\ntap bntEditar\nscreenshot\n");
+  EXPECT_EQ(console.Run(in), 1);
+  EXPECT_EQ(seen, std::vector<std::string>{"a.png"});
+  EXPECT_EQ(taps, 1);
+  EXPECT_EQ(frames, 31);  // 30 for the wait, one after the tap
+  EXPECT_EQ(out.str(), "wrote a.png\nerror: line 4: usage: screenshot FILE\n");
+  EXPECT_NE(console.CommandHelp().find("screenshot FILE"), std::string::npos);
+  EXPECT_EQ(Console::Help().find("screenshot"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace slammed
