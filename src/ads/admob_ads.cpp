@@ -10,16 +10,19 @@
 namespace slammed {
 namespace {
 
-AdNetwork& Network() {
-  AdNetwork* n = AdNetwork::Current();
+AdNetwork& Network(World& world) {
+  AdNetwork* n = world.FindService<AdNetwork>();
   if (!n) throw GameError("no ad network is installed for this world");
   return *n;
 }
 
 }  // namespace
 
+// Built before it joins an object, so the identifiers come from the world being built (the
+// current one); content may set its own afterwards.
 AdmobAds::AdmobAds() {
-  if (const AdNetwork* n = AdNetwork::Current()) {
+  World* world = World::Current();
+  if (const AdNetwork* n = world ? world->FindService<AdNetwork>() : nullptr) {
     const AdSettings& s = n->Settings();
     bannerID = s.bannerId;
     InterestitialID = s.interstitialId;
@@ -47,7 +50,7 @@ void AdmobAds::Awake() { world().Display().targetFrameRate = 60; }
 
 void AdmobAds::Start() {
   // The loads do not wait for the initialization to complete.
-  Network().Initialize([] {});
+  Network(world()).Initialize([] {});
   RequestBanner();
   RequestInterstitial();
   RequestRewardBasedVideo();
@@ -68,7 +71,7 @@ void AdmobAds::DetachHandlers() {
 
 void AdmobAds::RequestBanner() {
   // Replacing the handle releases the previous banner, which leaves the screen.
-  mBannerAd = Network().CreateBanner(bannerID, AdSize::Banner(), AdPosition::Top);
+  mBannerAd = Network(world()).CreateBanner(bannerID, AdSize::Banner(), AdPosition::Top);
   mBannerAd->LoadAd(AdRequest{});
 }
 
@@ -89,7 +92,7 @@ void AdmobAds::DestroyBanner() {
 // ---- interstitial ----
 
 void AdmobAds::RequestInterstitial() {
-  mInterestitialAd = Network().CreateInterstitial(InterestitialID);
+  mInterestitialAd = Network(world()).CreateInterstitial(InterestitialID);
   mInterestitialAd->LoadAd(AdRequest{});
 }
 
@@ -102,7 +105,7 @@ void AdmobAds::ShowInterestitial() {
 // ---- rewarded video ----
 
 void AdmobAds::RequestRewardBasedVideo() {
-  AdNetwork& network = Network();
+  AdNetwork& network = Network(world());
   if (!mRewardedAd) {
     mRewardedAd = network.Rewarded();
     // The handlers are taken off when this service ends, so `this` is alive whenever they run.

@@ -79,9 +79,9 @@ Game::Game(GameOptions options) {
   physics_ = std::make_unique<PhysicsSystem>(*world_);
   ads_ = std::make_unique<AdNetwork>(*world_, LoadAdSettings((options.content / "config" / "ads.json").string()));
   bridge_ = std::make_unique<HeadlessPlatformBridge>(PlatformSettings{}, options.out);
-  bridgeScope_ = std::make_unique<ScopedPlatformBridge>(*bridge_);
+  world_->LendService<PlatformBridge>(*bridge_);
   auto links = options.content / "config" / "links.json";
-  InstallLinkSettings(ParseLinkSettings(ReadText(links), links.string()));
+  world_->EmplaceService<LinkSettings>(ParseLinkSettings(ReadText(links), links.string()));
   AddCarTemplateValidators(content_);
   content_.LoadDirectory(options.content, *world_);
   world_->LoadScene(kFirstScene);
@@ -90,10 +90,9 @@ Game::Game(GameOptions options) {
 }
 
 Game::~Game() {
-  // The services outlive nothing that still needs them: ad handles and the bridge go quiet once
-  // their owner is gone, and the store commits what the last frame wrote.
-  bridgeScope_.reset();
-  UninstallLinkSettings();
+  // The services outlive nothing that still needs them: ad handles go quiet once their owner is
+  // gone, the bridge outlives the world it is lent to, and the store commits what the last frame
+  // wrote.
   world_->Prefs().Commit();
   ads_.reset();
   physics_.reset();

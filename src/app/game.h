@@ -50,12 +50,11 @@ class Game {
 
  private:
   // Declared in teardown order reversed: services go before the world they serve.
+  std::unique_ptr<HeadlessPlatformBridge> bridge_;  // lent to the world, so it outlives it
   std::unique_ptr<World> world_;
   ContentLibrary content_;
   std::unique_ptr<PhysicsSystem> physics_;
   std::unique_ptr<AdNetwork> ads_;
-  std::unique_ptr<HeadlessPlatformBridge> bridge_;
-  std::unique_ptr<ScopedPlatformBridge> bridgeScope_;
 };
 
 }  // namespace slammed

@@ -2,34 +2,37 @@
 #include "links/link_buttons.h"
 
 #include "links/installed_app.h"
+#include "platform/engine/world.h"
 #include "platform/os/platform_bridge.h"
 
 namespace slammed {
 
 using namespace links_detail;
 
+const LinkSettings& LinkButtons::Settings() const { return world().Service<LinkSettings>(); }
+
 bool LinkButtons::checkPackageAppIsPresent(const std::string& package) const {
-  return AppInstalled(PlatformBridge::Current(), package);
+  return AppInstalled(world().Service<PlatformBridge>(), package);
 }
 
 void LinkButtons::AbrirPagina(const SocialPage& page, const char* appPackage) const {
   // The answer only matters for a page that names an app address.
   const bool present = !page.app.empty() && checkPackageAppIsPresent(appPackage);
-  PlatformBridge::Current().OpenUrl(AddressFor(page, present));
+  world().Service<PlatformBridge>().OpenUrl(AddressFor(page, present));
 }
 
 void LinkButtons::AbrirJogo(int number) const {
-  PlatformBridge::Current().OpenUrl((CurrentLinkSettings().*storePages_).at(number - 1));
+  world().Service<PlatformBridge>().OpenUrl((Settings().*storePages_).at(number - 1));
 }
 
-void LinkButtons::AbrirFacebookPagina() const { AbrirPagina(CurrentLinkSettings().facebook, kFacebookApp); }
-void LinkButtons::AbrirYoutubePagina() const { AbrirPagina(CurrentLinkSettings().youtube, kYoutubeApp); }
-void LinkButtons::AbrirInstagramTorvi() { AbrirPagina(CurrentLinkSettings().instagram, kInstagramApp); }
-void LinkButtons::AbrirDiscord() { AbrirPagina(CurrentLinkSettings().discord, kDiscordApp); }
+void LinkButtons::AbrirFacebookPagina() const { AbrirPagina(Settings().facebook, kFacebookApp); }
+void LinkButtons::AbrirYoutubePagina() const { AbrirPagina(Settings().youtube, kYoutubeApp); }
+void LinkButtons::AbrirInstagramTorvi() { AbrirPagina(Settings().instagram, kInstagramApp); }
+void LinkButtons::AbrirDiscord() { AbrirPagina(Settings().discord, kDiscordApp); }
 
 // A video address is opened as given: the system hands web video addresses to the video app
 // itself when it is installed, so asking first would change nothing.
-void LinkButtons::AbrirLinkVideo(std::string url) { PlatformBridge::Current().OpenUrl(url); }
+void LinkButtons::AbrirLinkVideo(std::string url) { world().Service<PlatformBridge>().OpenUrl(url); }
 
 void LinkButtons::AbrirJogo1() { AbrirJogo(1); }
 void LinkButtons::AbrirJogo2() { AbrirJogo(2); }

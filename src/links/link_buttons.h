@@ -10,7 +10,7 @@
 
 namespace slammed {
 
-// Addresses come from the installed LinkSettings. A social page opens in its service's app
+// Addresses come from the world's LinkSettings. A social page opens in its service's app
 // when that app is installed and the settings give the app's address, else in the browser.
 class LinkButtons : public Component {
  public:
@@ -36,6 +36,7 @@ class LinkButtons : public Component {
   void AbrirYoutubePagina() const;
 
  private:
+  const LinkSettings& Settings() const;
   bool checkPackageAppIsPresent(const std::string& package) const;
   void AbrirPagina(const SocialPage& page, const char* appPackage) const;
   void AbrirJogo(int number) const;

@@ -106,11 +106,6 @@ void ReadStorePages(const Reader& r, const Json& stores, const char* name,
     out[i] = r.CheckWeb((*it)[i], here + "[" + std::to_string(i) + "]");
 }
 
-std::optional<LinkSettings>& Installed() {
-  static std::optional<LinkSettings> settings;
-  return settings;
-}
-
 }  // namespace
 
 LinkSettings ParseLinkSettings(std::string_view text, const std::string& source) {
@@ -135,14 +130,5 @@ LinkSettings ParseLinkSettings(std::string_view text, const std::string& source)
   ReadStorePages(r, stores, "FacebookEPlayeAppStore", s.storePagesFacebookEPlayeAppStore);
   return s;
 }
-
-const LinkSettings& CurrentLinkSettings() {
-  if (!Installed()) throw GameError("the link settings (content/config/links.json) were not installed");
-  return *Installed();
-}
-
-void InstallLinkSettings(LinkSettings settings) { Installed() = std::move(settings); }
-void UninstallLinkSettings() { Installed().reset(); }
-bool LinkSettingsInstalled() { return Installed().has_value(); }
 
 }  // namespace slammed

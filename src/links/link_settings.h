@@ -16,6 +16,8 @@ struct SocialPage {
   std::string app;  // empty: the web address serves either way
 };
 
+// The link buttons read the settings from their world's LinkSettings service, which the app (or
+// a test) puts there after reading the configuration.
 struct LinkSettings {
   static constexpr std::size_t kStorePages = 7;
 
@@ -35,12 +37,5 @@ struct LinkSettings {
 // an address with a scheme. Unknown keys are refused. Throws ContentError naming the source and
 // the key ("content/config/links.json: social.youtube.web: expected an http or https address").
 LinkSettings ParseLinkSettings(std::string_view json, const std::string& source);
-
-// The settings the link buttons use: installed once by the app (or a test) after reading the
-// configuration. Throws GameError when none were installed.
-const LinkSettings& CurrentLinkSettings();
-void InstallLinkSettings(LinkSettings settings);
-void UninstallLinkSettings();
-bool LinkSettingsInstalled();
 
 }  // namespace slammed

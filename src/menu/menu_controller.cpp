@@ -38,7 +38,7 @@ Carro& MenuController::DisplayCar(int id) const {
 }
 
 void MenuController::Start() {
-  if (appVersion) appVersion->SetText(PlatformBridge::Current().Version());
+  if (appVersion) appVersion->SetText(world().Service<PlatformBridge>().Version());
 
   // A choice stored while its car was locked, or one this menu has no car for, opens on car 0.
   SaveController& save = Save();
@@ -153,7 +153,7 @@ void MenuController::EsconderBanner() { AdmobAds::Instance().HideBanner(); }
 
 void MenuController::MostrarBanner() { AdmobAds::Instance().ShowBanner(); }
 
-void MenuController::Sair() { PlatformBridge::Current().Quit(); }
+void MenuController::Sair() { world().Service<PlatformBridge>().Quit(); }
 
 // ---- track side ----
 

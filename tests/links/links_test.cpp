@@ -51,14 +51,14 @@ LinkSettings TestSettings() {
 
 class LinksTest : public ::testing::Test {
  protected:
-  LinksTest() : bridge_({}, &console_), scope_(bridge_) {
+  LinksTest() : bridge_({}, &console_) {
     RegisterLinksTypes();
-    InstallLinkSettings(TestSettings());
+    world_.LendService<PlatformBridge>(bridge_);
+    world_.EmplaceService<LinkSettings>(TestSettings());
     world_.CreateScene("Menu");
     geral_ = &world_.CreateObject("Links").AddComponent<AbrirLinksGeral>();
     loja_ = &world_.CreateObject("Loja").AddComponent<FacebookEPlayeAppStore>();
   }
-  ~LinksTest() override { UninstallLinkSettings(); }
 
   void Installed(std::vector<std::string> packages) { bridge_.Android().Settings().installedPackages = std::move(packages); }
   void Press(Component& c, const char* handler, HandlerArg arg = {}) { Registry::Global().Call(c, handler, arg); }
@@ -71,7 +71,6 @@ class LinksTest : public ::testing::Test {
 
   std::ostringstream console_;
   HeadlessPlatformBridge bridge_;
-  ScopedPlatformBridge scope_;
   World world_{std::make_unique<MemoryPrefStore>()};
   AbrirLinksGeral* geral_ = nullptr;
   FacebookEPlayeAppStore* loja_ = nullptr;
@@ -179,9 +178,14 @@ TEST_F(LinksTest, SairQuitsFromTheScenesButton) {
 }
 
 TEST_F(LinksTest, WithoutSettingsTheButtonsReportItAndOpenNothing) {
-  UninstallLinkSettings();
-  EXPECT_THROW(Press(*loja_, "AbrirYoutube"), GameError);
-  EXPECT_THROW(Press(*geral_, "AbrirJogo1"), GameError);
+  world_.WithdrawService<LinkSettings>();
+  try {
+    Press(*loja_, "AbrirYoutube");
+    ADD_FAILURE() << "no error";
+  } catch (const MissingServiceError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("the world has no service slammed::LinkSettings"));
+  }
+  EXPECT_THROW(Press(*geral_, "AbrirJogo1"), MissingServiceError);
   EXPECT_THAT(bridge_.OpenedUrls(), IsEmpty());
 }
 
@@ -189,12 +193,10 @@ class DesktopLinksTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterLinksTypes();
-    InstallLinkSettings(TestSettings());
     // A stand-in opener that appends its argument count and first argument to a file.
     std::ofstream(dir / "opener") << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + (dir / "seen").string() + "'\n";
     chmod((dir / "opener").c_str(), 0755);
   }
-  void TearDown() override { UninstallLinkSettings(); }
   std::string Seen() {
     std::ifstream in(dir / "seen");
     std::ostringstream s;
@@ -206,8 +208,9 @@ class DesktopLinksTest : public ::testing::Test {
 
 TEST_F(DesktopLinksTest, TheSystemOpenerGetsTheAddressAsOneArgumentNeverThroughAShell) {
   DesktopPlatformBridge bridge({}, {.opener = (dir / "opener").string()});
-  ScopedPlatformBridge scope(bridge);
   World world(std::make_unique<MemoryPrefStore>());
+  world.LendService<PlatformBridge>(bridge);
+  world.EmplaceService<LinkSettings>(TestSettings());
   world.CreateScene("Menu");
   auto& links = world.CreateObject("Links").AddComponent<AbrirLinksGeral>();
   const std::string marker = (dir / "ran").string();

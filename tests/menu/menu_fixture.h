@@ -79,8 +79,8 @@ class MenuWorld {
       : def_(std::move(def)),
         world_(std::make_unique<MemoryPrefStore>()),
         network_(world_, QuickAds()),
-        bridge_(Settings()),
-        scopedBridge_(bridge_) {
+        bridge_(Settings()) {
+    world_.LendService<PlatformBridge>(bridge_);
     RegisterCarTypes();
     RegisterAdsTypes();
     RegisterMenuTypes();
@@ -194,7 +194,6 @@ class MenuWorld {
   World world_;
   AdNetwork network_;
   HeadlessPlatformBridge bridge_;
-  ScopedPlatformBridge scopedBridge_;
   Menu menu_;
 };
 

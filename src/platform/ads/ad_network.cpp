@@ -252,23 +252,18 @@ bool RewardedVideo::IsPlaying() const {
 
 // ---- network ----
 
-AdNetwork* AdNetwork::current_ = nullptr;
-
 AdNetwork::AdNetwork(World& world, AdSettings settings)
     : world_(&world), core_(std::make_shared<AdNetworkCore>(world, std::move(settings))) {
   core_->rewarded = std::shared_ptr<RewardedVideo>(new RewardedVideo(core_));
   world.AddFrameService(this);
-  current_ = this;
+  world.LendService<AdNetwork>(*this);
 }
 
 AdNetwork::~AdNetwork() {
-  // A world destroyed first has already let go of its services.
-  if (World::Current() == world_) world_->RemoveFrameService(this);
-  if (current_ == this) current_ = nullptr;
-}
-
-AdNetwork* AdNetwork::Current() {
-  return current_ && current_->world_ == World::Current() ? current_ : nullptr;
+  // The world is still alive (it owns the network, or outlives it); one that owns it has already
+  // taken it off its services.
+  if (world_->FindService<AdNetwork>() == this) world_->WithdrawService<AdNetwork>();
+  world_->RemoveFrameService(this);
 }
 
 AdSettings& AdNetwork::Settings() { return core_->settings; }

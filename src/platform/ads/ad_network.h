@@ -6,9 +6,9 @@
 // run on the main thread at the start of a frame, never inside the call that caused them.
 // The network records every call it was asked (for tests and the console).
 //
-// Game code reaches the network through AdNetwork::Current(), the network installed for the
-// current world, the way it reaches the world through World::Current(). The front end (or a
-// test) creates one network per world, after the world, and destroys it before the world.
+// The network is a service of its world: game code reaches it through its world
+// (FindService<AdNetwork>). The front end (or a test) creates one network per world, after the
+// world, and destroys it before the world, or has the world own it (EmplaceService).
 #pragma once
 
 #include <cstddef>
@@ -210,14 +210,11 @@ struct AdCallRecord {
 
 class AdNetwork final : public FrameService {
  public:
-  // Ticks with `world` and posts every event to it; becomes the current network.
+  // Ticks with `world`, posts every event to it, and is its AdNetwork service until destroyed.
   explicit AdNetwork(World& world, AdSettings settings = {});
   ~AdNetwork() override;
   AdNetwork(const AdNetwork&) = delete;
   AdNetwork& operator=(const AdNetwork&) = delete;
-
-  // The network installed for World::Current(), or nullptr.
-  static AdNetwork* Current();
 
   // Identifiers and behaviour; behaviour changes apply to loads that finish afterwards.
   AdSettings& Settings();
@@ -247,7 +244,6 @@ class AdNetwork final : public FrameService {
   AdFormat FullScreen() const;
 
  private:
-  static AdNetwork* current_;
   World* world_;
   std::shared_ptr<AdNetworkCore> core_;
 };

@@ -1,8 +1,11 @@
 // The world: frame loop, lifecycle ordering, delayed calls, routines, destruction and scene loads.
 #include "platform/engine/world.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/engine/registry.h"
 
@@ -82,6 +85,20 @@ World::~World() {
   auto& stack = CurrentStack();
   stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
 }
+
+namespace {
+// "slammed::LinkSettings" rather than the compiler's encoded name.
+std::string ReadableTypeName(const std::type_info& type) {
+  int status = 0;
+  char* plain = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && plain ? plain : type.name();
+  std::free(plain);
+  return name;
+}
+}  // namespace
+
+MissingServiceError::MissingServiceError(const std::type_info& type)
+    : GameError("the world has no service " + ReadableTypeName(type)) {}
 
 World* World::Current() { return CurrentStack().empty() ? nullptr : CurrentStack().back(); }
 

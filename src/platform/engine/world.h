@@ -65,7 +65,7 @@ class SceneLoad {
 // A world asked for a service it was not given.
 class MissingServiceError : public GameError {
  public:
-  explicit MissingServiceError(const std::string& type) : GameError("the world has no service " + type) {}
+  explicit MissingServiceError(const std::type_info& type);
 };
 
 struct WorldSettings {
@@ -119,7 +119,7 @@ class World {
   void RemoveFrameService(FrameService* service);
 
   // ---- services ----
-  // The world's services (physics, ad network, OS bridge, type registry, the front end's mixer):
+  // The world's services (physics, ad network, OS bridge, link settings, the front end's mixer):
   // at most one per type, owned by the world or lent to it by whoever built it. This is the one
   // way code reaches a service, so two worlds in one process never see each other's.
   // Owned services are destroyed after every scene, newest first.
@@ -141,7 +141,7 @@ class World {
   template <class T>
   T& Service() const {
     if (T* s = FindService<T>()) return *s;
-    throw MissingServiceError(typeid(T).name());
+    throw MissingServiceError(typeid(T));
   }
 
   // ---- scenes ----

@@ -1,4 +1,4 @@
-// The bridge's shared part: version, quit requests, the current bridge, the headless opener.
+// The bridge's shared part: version, quit requests, the headless opener.
 #include "platform/os/platform_bridge.h"
 
 #include <cstdio>
@@ -7,24 +7,8 @@ namespace slammed {
 
 std::string_view BuildVersion() { return SLAMMED_VERSION; }
 
-namespace {
-PlatformBridge* current = nullptr;
-}  // namespace
-
 PlatformBridge::PlatformBridge(PlatformSettings settings)
     : version_(std::move(settings.version)), android_(std::move(settings.android)) {}
-
-PlatformBridge& PlatformBridge::Current() {
-  if (current) return *current;
-  static HeadlessPlatformBridge fallback;
-  return fallback;
-}
-
-PlatformBridge* PlatformBridge::SetCurrent(PlatformBridge* bridge) {
-  PlatformBridge* previous = current;
-  current = bridge;
-  return previous;
-}
 
 std::string PrintableAddress(std::string_view url) {
   std::string out;

@@ -1,5 +1,5 @@
 // PlatformBridge: what the game asks of the operating system (open an address, quit, the
-// version, the Android object bridge); headless by default, the desktop one opens addresses.
+// version, the Android object bridge); a service of the world, headless or desktop.
 #pragma once
 
 #include <ostream>
@@ -25,11 +25,6 @@ class PlatformBridge {
   virtual ~PlatformBridge() = default;
   PlatformBridge(const PlatformBridge&) = delete;
   PlatformBridge& operator=(const PlatformBridge&) = delete;
-
-  // The process's bridge: the one set by the app or a test, else a process-wide headless one.
-  static PlatformBridge& Current();
-  // Returns the previous one; nullptr restores the headless default. The caller keeps ownership.
-  static PlatformBridge* SetCurrent(PlatformBridge* bridge);
 
   // Hands a web address to the system; no result comes back.
   virtual void OpenUrl(const std::string& url) = 0;
@@ -64,18 +59,6 @@ class HeadlessPlatformBridge : public PlatformBridge {
 
  private:
   std::ostream* out_;
-};
-
-// Installs a bridge as the current one for a scope (a test, the app's main).
-class ScopedPlatformBridge {
- public:
-  explicit ScopedPlatformBridge(PlatformBridge& bridge) : previous_(PlatformBridge::SetCurrent(&bridge)) {}
-  ~ScopedPlatformBridge() { PlatformBridge::SetCurrent(previous_); }
-  ScopedPlatformBridge(const ScopedPlatformBridge&) = delete;
-  ScopedPlatformBridge& operator=(const ScopedPlatformBridge&) = delete;
-
- private:
-  PlatformBridge* previous_;
 };
 
 // Control characters as \xNN, so an address cannot break a log or console line.

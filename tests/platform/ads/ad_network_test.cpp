@@ -217,27 +217,39 @@ TEST_F(AdNetworkTest, HandlersRunInOrderSurviveAThrowingOneAndMayRemoveEachOther
   EXPECT_EQ(video->OnAdLoaded.HandlerCount(), 2u);
 }
 
-TEST(AdNetworkLifetime, CurrentFollowsTheWorldAndHandlesOutliveTheNetworkSafely) {
+TEST(AdNetworkLifetime, TheNetworkIsItsWorldsServiceAndHandlesOutliveItSafely) {
   World world(std::make_unique<MemoryPrefStore>());
-  EXPECT_EQ(AdNetwork::Current(), nullptr);
+  World other(std::make_unique<MemoryPrefStore>());
+  EXPECT_EQ(world.FindService<AdNetwork>(), nullptr);
   std::unique_ptr<BannerView> banner;
   std::shared_ptr<RewardedVideo> video;
   {
     AdNetwork net(world, TestSettings());
-    EXPECT_EQ(AdNetwork::Current(), &net);
+    EXPECT_EQ(world.FindService<AdNetwork>(), &net);
+    EXPECT_EQ(other.FindService<AdNetwork>(), nullptr);
     banner = net.CreateBanner("b", AdSize::Banner(), AdPosition::Top);
     video = net.Rewarded();
     banner->LoadAd(AdRequest{});
     video->LoadAd(AdRequest{}, "r");
     world.Step(0.5);
   }
-  EXPECT_EQ(AdNetwork::Current(), nullptr);
+  EXPECT_EQ(world.FindService<AdNetwork>(), nullptr);
   world.Run(2.0);
   banner->Show();
   video->Show();
   video->LoadAd(AdRequest{}, "r");
   EXPECT_FALSE(banner->IsVisible());
   EXPECT_FALSE(video->IsPlaying());
+
+  // A world may own its network; it ticks with the world and goes with it.
+  auto owner = std::make_unique<World>(std::make_unique<MemoryPrefStore>());
+  AdNetwork& owned = owner->EmplaceService<AdNetwork>(*owner, TestSettings());
+  EXPECT_EQ(owner->FindService<AdNetwork>(), &owned);
+  bool initDone = false;
+  owned.Initialize([&] { initDone = true; });
+  owner->Run(1.5);
+  EXPECT_TRUE(initDone);
+  owner.reset();
 }
 
 }  // namespace

@@ -96,16 +96,11 @@ TEST(AndroidBridgeTest, UnknownNamesAndWrongCallsThrowTypedErrors) {
 TEST(PlatformBridgeTest, HeadlessRecordsAddressesQuitAndVersion) {
   std::ostringstream out;
   HeadlessPlatformBridge bridge({}, &out);
-  EXPECT_EQ(&PlatformBridge::Current(), &PlatformBridge::Current());  // a default exists
-  {
-    ScopedPlatformBridge scope(bridge);
-    EXPECT_EQ(&PlatformBridge::Current(), &bridge);
-    PlatformBridge::Current().OpenUrl("https://example.org/watch?v=1");
-    PlatformBridge::Current().OpenUrl("market://details?id=com.example\n");
-    EXPECT_FALSE(bridge.QuitRequested());
-    PlatformBridge::Current().Quit();
-  }
-  EXPECT_NE(&PlatformBridge::Current(), &bridge);
+  PlatformBridge& asked = bridge;
+  asked.OpenUrl("https://example.org/watch?v=1");
+  asked.OpenUrl("market://details?id=com.example\n");
+  EXPECT_FALSE(bridge.QuitRequested());
+  asked.Quit();
   EXPECT_THAT(bridge.OpenedUrls(), ElementsAre("https://example.org/watch?v=1", "market://details?id=com.example\n"));
   EXPECT_EQ(out.str(), "Opening https://example.org/watch?v=1\nOpening market://details?id=com.example\\x0a\n");
   EXPECT_TRUE(bridge.QuitRequested());
