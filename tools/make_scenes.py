@@ -272,22 +272,33 @@ def oficina_panel():
                          "engine-test pedal is found when the display cars start.")
 
 
+# The car list: a view over a wider strip of car buttons. Page i (the swiper's scrollbar at
+# i / (n - 1)) puts car i at the view's centre, so the strip is one view plus a car pitch per
+# further car. The swiper snaps from the last position it saw while the pointer was held, 5/6 of a
+# console swipe (150 px over 6 frames), so the pitch lies between 100 and 250 px: one swipe moves
+# one page.
+GARAGEM_VIEW = 1200
+GARAGEM_PITCH = 240
+
+
 def garagem_panel():
     lista = f"{GA}/ListaCarros"
     conteudo = f"{lista}/Conteudo"
+    strip = GARAGEM_VIEW + GARAGEM_PITCH * (len(CARS) - 1)
     car_buttons = [button(f"SelecionarVeiculo{i}", name, [bind(MENU, "MenuController", "SelecionarVeiculo", i)],
-                          i * 300 - 450, 0, 260, 160, sprite=f"Garagem/{name}",
-                          children=[node("Selecao", rect(0, 0, 270, 170), image("UI/Selecao"), active=False)])
+                          (GARAGEM_VIEW - strip) // 2 + i * GARAGEM_PITCH, 0, 220, 150, sprite=f"Garagem/{name}",
+                          children=[node("Selecao", rect(0, 0, 230, 160), image("UI/Selecao"), active=False)])
                    for i, name in enumerate(CARS)]
     return panel("PainelGaragem", [
-        node("ListaCarros", rect(0, 160, 1200, 200),
+        node("ListaCarros", rect(0, 160, GARAGEM_VIEW, 200),
              {"type": "ScrollRect", "fields": {"content": conteudo, "horizontal": True, "vertical": False,
-                                               "horizontalScrollbar": f"{lista}/Scrollbar"}},
+                                               "inertia": False, "horizontalScrollbar": f"{lista}/Scrollbar"}},
              children=[
-                 node("Conteudo", rect(0, 0, 1200, 200),
+                 # Starts on the first page: the strip's left edge on the view's.
+                 node("Conteudo", rect((strip - GARAGEM_VIEW) // 2, 0, strip, 200),
                       comp("SwiperController", scrollBar=f"{lista}/Scrollbar"), children=car_buttons),
-                 node("Scrollbar", rect(0, -120, 1200, 20),
-                      {"type": "Scrollbar", "fields": {"value": 0, "size": 0.25}}),
+                 node("Scrollbar", rect(0, -120, GARAGEM_VIEW, 20),
+                      {"type": "Scrollbar", "fields": {"value": 0, "size": round(GARAGEM_VIEW / strip, 4)}}),
              ]),
         button("Prev", "<", [bind(conteudo, "SwiperController", "Prev")], -600, 160, 60, 80),
         button("Next", ">", [bind(conteudo, "SwiperController", "Next")], 600, 160, 60, 80),
@@ -415,7 +426,7 @@ def opcoes_panel(menu=True):
                 toggle(n, lbl, [bind(sq, "SelecionarQualidade", "SetResolucao")],
                        group=f"{sq}/GrupoResolucao", x=x, y=0, w=130)
                 for (n, x, _), lbl in zip(row(["toggle360", "toggle480", "toggle720", "toggle1080"], 0, 130),
-                                          ["640x360", "800x480", "1280x720", "1920x1080"])]),
+                                          ["360p", "480p", "720p", "1080p"])]),
         ]),
         node("Social", rect(300, -60, 560, 60), children=[
             button(h, lbl, [bind(LINKS, "FacebookEPlayeAppStore", h)], x, 0, 130, 50)

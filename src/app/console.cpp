@@ -244,6 +244,7 @@ CommandRegistry Console::StandardCommands() {
                   Arity(a, 2, 2, "hold NAME SECONDS");
                   double s = Number(a[1], "seconds");
                   if (s < 0) throw CommandError("seconds must not be negative");
+                  c.Uncovered();
                   GameObject& o = c.One(a[0]);
                   PointerDrag press(*c.world_, o.Path(), {0, 0});
                   c.Wait(s);
@@ -256,6 +257,7 @@ CommandRegistry Console::StandardCommands() {
                    if (t < -1 || t > 1 || st < -1 || st > 1 || s < 0)
                      throw CommandError("throttle and steer lie in -1..1, seconds is not negative");
                    if (!c.hooks_.drive) throw CommandError("there is no car to drive here");
+                   c.Uncovered();
                    c.hooks_.drive(static_cast<float>(t), static_cast<float>(st), s);
                  }}},
       {"autopilot", {false, "autopilot on|off", "the player's car follows the racing line",
@@ -345,6 +347,7 @@ bool Console::RunLine(std::string_view line, int lineNumber) {
     if (!command) throw CommandError("unknown command \"" + words[0] + "\" (try --help)");
     Args args(words.begin() + 1, words.end());
     if (words[0] == "type" && args.size() > 1) args.resize(1);
+    if (command->input) Uncovered();
     command->run(*this, args, rest);
     // A player's input lands inside a frame and the screen shows the frame after it.
     if (command->input) Wait(1.0 / 60.0);
@@ -387,6 +390,11 @@ GameObject& Console::One(std::string_view name) const {
   throw CommandError(msg);
 }
 
+void Console::Uncovered() const {
+  if (ScreenCovered(*world_))
+    throw CommandError("the " + world_->Input().screenCover + " covers the screen: nothing under it takes input");
+}
+
 void Console::Wait(double seconds) {
   const double dt = 1.0 / 60.0;
   long frames = std::lround(seconds * 60.0);
@@ -404,12 +412,19 @@ void Console::Show(bool json) {
   Scene* scene = world_->ActiveScene();
   std::string banner = hooks_.banner ? hooks_.banner() : std::string();
   std::string ad = hooks_.fullScreenAd ? hooks_.fullScreenAd() : std::string();
+  const DisplaySettings& d = world_->Display();
   if (json) {
-    *out_ << Json{{"scene", scene ? scene->Name() : std::string()}, {"banner", banner}, {"ad", ad}}.dump() << "\n";
+    Json display{{"width", d.screenWidth}, {"height", d.screenHeight}, {"fullScreen", d.fullScreen},
+                 {"quality", d.qualityLevel}};
+    *out_ << Json{{"scene", scene ? scene->Name() : std::string()}, {"banner", banner}, {"ad", ad},
+                  {"display", display}}.dump()
+          << "\n";
   } else {
     *out_ << "scene " << (scene ? scene->Name() : std::string()) << "\n";
     if (!banner.empty()) *out_ << "banner " << banner << "\n";
     if (!ad.empty()) *out_ << "ad " << ad << " on screen\n";
+    *out_ << "display " << d.screenWidth << "x" << d.screenHeight << (d.fullScreen ? " full screen" : " windowed")
+          << ", quality " << d.qualityLevel << "\n";
   }
   if (hooks_.visibleCars)
     for (auto& [o, value] : hooks_.visibleCars()) {
@@ -427,6 +442,8 @@ void Console::Show(bool json) {
              {"interactable", v.interactable}};
       if (v.text) j["text"] = *v.text;
       if (v.value) j["value"] = *v.value;
+      // The look a control shows (a selected option's button has its own).
+      if (auto* img = o->GetComponent<Image>(); img && !img->sprite.Empty()) j["image"] = img->sprite.name;
       *out_ << j.dump() << "\n";
     } else {
       *out_ << v.type << " " << o->Path();

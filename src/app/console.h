@@ -100,6 +100,8 @@ class Console {
   const ConsoleHooks& Hooks() const { return hooks_; }
   // The one visible control NAME matches; a CommandError lists the candidates otherwise.
   GameObject& One(std::string_view name) const;
+  // Throws CommandError while a full-screen ad covers the screen: player input reaches nothing.
+  void Uncovered() const;
   // Runs the game for `seconds` at 60 frames a second, stopping early when the game quits.
   void Wait(double seconds);
 
@@ -110,7 +112,6 @@ class Console {
 
  private:
   using Args = std::vector<std::string>;
-
   void Show(bool json);
   void ShowCar();
   void ShowPrefs(std::string_view prefix);

@@ -76,6 +76,9 @@ std::string ReadText(const std::filesystem::path& file) {
 Game::Game(GameOptions options) {
   RegisterAllTypes();
   world_ = std::make_unique<World>(OpenStore(options), WorldSettings{.seed = options.seed});
+  DisplaySettings& display = world_->Display();
+  display.nativeWidth = display.screenWidth = options.screenWidth;
+  display.nativeHeight = display.screenHeight = options.screenHeight;
   physics_ = std::make_unique<PhysicsSystem>(*world_);
   ads_ = std::make_unique<AdNetwork>(*world_, LoadAdSettings((options.content / "config" / "ads.json").string()));
   bridge_ = std::make_unique<HeadlessPlatformBridge>(PlatformSettings{}, options.out);

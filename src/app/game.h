@@ -25,6 +25,9 @@ struct GameOptions {
   std::unique_ptr<PrefStore> store;
   // Where opened addresses are printed; nullptr prints nothing.
   std::ostream* out = nullptr;
+  // The display's own size in pixels (a phone's screen); the game starts at that resolution.
+  int screenWidth = 1920;
+  int screenHeight = 1080;
 };
 
 // Registers every component type of the platform and of the game, once.

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 
@@ -17,11 +18,23 @@ int main(int argc, char** argv) {
   app.add_option("--content", content, "content directory")->capture_default_str();
   app.add_option("--seed", seed, "seed of the game's random source")->capture_default_str();
   app.add_option("--script", script, "read commands from FILE instead of standard input");
+  std::string screen = "1920x1080";
+  app.add_option("--screen", screen, "the display's own size, WIDTHxHEIGHT pixels")->capture_default_str();
   app.footer(Console::Help());
   CLI11_PARSE(app, argc, argv);
 
+  int screenWidth = 0, screenHeight = 0;
+  if (char x = 0, rest = 0; std::sscanf(screen.c_str(), "%d%c%d%c", &screenWidth, &x, &screenHeight, &rest) != 3 ||
+                            (x != 'x' && x != 'X') || screenWidth < 1 || screenHeight < 1 || screenWidth > 100000 ||
+                            screenHeight > 100000) {
+    std::cerr << "slammed: --screen " << screen << ": expected WIDTHxHEIGHT, each 1..100000 pixels\n";
+    return 2;
+  }
+
   try {
     GameOptions options;
+    options.screenWidth = screenWidth;
+    options.screenHeight = screenHeight;
     if (!prefs.empty()) options.prefs = prefs;
     options.content = content;
     options.seed = seed;

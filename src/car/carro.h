@@ -262,6 +262,10 @@ class Carro : public Component {
   // Loads every stored setting of this car and the shown skin into the record and applies it.
   // Also run again by the menu and the workshop whenever they switch car or skin.
   void Init();
+  // The skin the player's car shows on a map and when chosen in the menu: the stored choice when
+  // it is one of the car's skins and unlocked, else the car's own paint (0). So a locked skin that
+  // was only tried on never reaches a map.
+  int SkinEscolhida();
 
  private:
   // The start-up steps shared by Init() and InitIA(): own object and rig, engine notes and the

@@ -37,6 +37,17 @@ void Carro::Start() {
   carro.rigCarScript->SetBoostConsumption(NoSConsumption);
 }
 
+int Carro::SkinEscolhida() {
+  if (!saveController) saveController = SaveController::Instance();
+  SaveController* s = saveController.get();
+  if (!s) return 0;
+  const int id = carro.idCarro;
+  const int skin = s->GetSkinCarro(id);
+  // Entry 0 of the skin textures stands for the car's own paint.
+  const bool existe = skin == 0 || (skin > 0 && static_cast<std::size_t>(skin) < carroSkin.skinsTextura.size());
+  return existe && s->GetPrecoSkinCarro(id, skin) == 0 ? skin : 0;
+}
+
 // The opening every start-up shares, the player's and the opponent's.
 void Carro::LigarPecasDeArranque() {
   // The car's own object and rig.

@@ -100,6 +100,8 @@ void RaceMapHooks::OnPlayerCarCreated(RaceTracker&, GameObject& car) {
   SaveController* save = SaveController::Instance();
   if (!save) throw MissingPartError("RaceMapHooks: the race map has no SaveController to link the player's car to");
   save->carro = jogador;
+  // The player's last chosen unlocked skin, with that skin's tuning, before the car starts.
+  jogador->carroSkin.numSkin = jogador->SkinEscolhida();
 }
 
 void RaceMapHooks::OnCountdownStarted(RaceTracker&) { AdmobAds::Instance().HideBanner(); }

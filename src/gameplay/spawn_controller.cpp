@@ -89,8 +89,10 @@ Carro* SpawnController::Criar(int numCarro, Vec3 p, Quat q) {
     Log::Error("SpawnController: resource \"" + std::string(kPastaCarros) + *nome + "\" has no Carro");
     return nullptr;
   }
-  // The car's start-up runs before its first frame and reads the store through this link.
+  // The car's start-up runs before its first frame and reads the store through this link, for
+  // the player's last chosen unlocked skin.
   if (SaveController* save = SaveController::Instance()) save->carro = car;
+  car->carroSkin.numSkin = car->SkinEscolhida();
   return car;
 }
 

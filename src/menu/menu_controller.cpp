@@ -68,7 +68,11 @@ void MenuController::SelecionarVeiculo(int id) {
   idCarro = id;
   carroScript = &car;
   Carro::SetInstance(&car);
+  // A chosen car shows its last chosen unlocked skin: a locked skin tried on earlier is put back,
+  // so it never reaches a map, and the skin-unlock button has nothing to offer.
+  car.carroSkin.numSkin = car.SkinEscolhida();
   car.Init();
+  SetActiveIfPresent(bntLiberarSkin, false);
 
   RemoverSelecaoBotoes();
   if (static_cast<std::size_t>(id) < bntCarros.size())
@@ -131,7 +135,10 @@ void MenuController::LiberarSkinCarroDpsDoAds() {
   Carro* car = carroScript.get();
   if (!car) throw GameError("MenuController.LiberarSkinCarroDpsDoAds: no car is on display");
   SetActiveIfPresent(bntLiberarSkin, false);
-  Save().SetPrecoSkinCarro(car->carro.idCarro, car->carroSkin.numSkin, 0);
+  SaveController& save = Save();
+  save.SetPrecoSkinCarro(car->carro.idCarro, car->carroSkin.numSkin, 0);
+  // The skin just unlocked is now the car's chosen skin.
+  save.SetSkinCarro(car->carro.idCarro, car->carroSkin.numSkin);
 }
 
 void MenuController::MostrarSkin(int skin) {
@@ -140,9 +147,12 @@ void MenuController::MostrarSkin(int skin) {
   SaveController& save = Save();
   Carro::SetInstance(car);
   car->carroSkin.numSkin = skin;
-  save.SetSkinCarro(car->carro.idCarro, skin);
+  // Only an unlocked skin becomes the stored choice; a locked one is only tried on, and choosing
+  // a car (leaving the list included) puts the stored one back.
+  const bool bloqueada = save.GetPrecoSkinCarro(car->carro.idCarro, skin) != 0;
+  if (!bloqueada) save.SetSkinCarro(car->carro.idCarro, skin);
   car->Init();
-  SetActiveIfPresent(bntLiberarSkin, save.GetPrecoSkinCarro(car->carro.idCarro, skin) != 0);
+  SetActiveIfPresent(bntLiberarSkin, bloqueada);
 }
 
 void MenuController::InputPlayerNome() {

@@ -155,6 +155,21 @@ void OpceosController::AplicarResolucao(int value) {
   if (TamanhoResolucao(value, largura, altura, w, h)) options_detail::DefinirResolucao(world(), w, h);
 }
 
+void OpceosController::Update() {
+  // Follows the saved codes, so a choice made on the quick quality and resolution panel shows on
+  // these buttons too.
+  SaveController* save = SaveController::Instance();
+  if (!save) return;
+  if (const int q = save->GetQualidade(); q != qualidade.qualidadeSelecionado) {
+    qualidade.qualidadeSelecionado = q;
+    if (CodigoValido(q)) MostrarQualidade(q);
+  }
+  if (const int r = save->GetResolucao(); r != resolucao.resolucaoSelecionado) {
+    resolucao.resolucaoSelecionado = r;
+    if (CodigoValido(r)) MostrarResolucao(r);
+  }
+}
+
 // ---- scene bindings ----
 
 void OpceosController::SetQualidade(int value) {

@@ -77,6 +77,8 @@ class OpceosController : public Component {
   // Shows the saved choices, applies the saved quality and resolution, selects driving preset 1
   // and the saved control mode.
   void Start() override;
+  // Keeps the quality and resolution looks on the saved codes, whichever panel chose them.
+  void Update() override;
 
   // ---- scene bindings ----
   // Codes outside 0..3 are ignored.

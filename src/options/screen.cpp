@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "options/opceos_controller.h"
 #include "persistence/save_controller.h"
+#include "persistence/saved_bool.h"
 #include "platform/core/errors.h"
 #include "platform/engine/world.h"
 
@@ -16,6 +18,25 @@ void DefinirResolucao(World& world, int width, int height) {
   d.screenWidth = width;
   d.screenHeight = height;
   d.fullScreen = true;
+}
+
+void TamanhoNativo(World& world, int& largura, int& altura) {
+  PrefStore& prefs = world.Prefs();
+  if (SavedBool::Read(prefs, OpceosController::kInitResolucao, false)) {
+    largura = prefs.GetInt(OpceosController::kResolucaoLargura, 0);
+    altura = prefs.GetInt(OpceosController::kResolucaoAltura, 0);
+    if (largura > 0 && altura > 0) return;
+  }
+  largura = world.Display().nativeWidth;
+  altura = world.Display().nativeHeight;
+}
+
+bool AplicarCodigoResolucao(World& world, int codigo) {
+  int largura = 0, altura = 0, w = 0, h = 0;
+  TamanhoNativo(world, largura, altura);
+  if (!OpceosController::TamanhoResolucao(codigo, largura, altura, w, h)) return false;
+  DefinirResolucao(world, w, h);
+  return true;
 }
 
 SaveController& SaveControllerFor(std::string_view who) {

@@ -18,6 +18,13 @@ void DefinirQualidade(World& world, int level);
 // Sets the game's resolution, full screen.
 void DefinirResolucao(World& world, int width, int height);
 
+// The native size every resolution code is a share of: the one the options screen captured
+// ("Resolucao_Largura" x "Resolucao_Altura"), else the display's own. Reads only.
+void TamanhoNativo(World& world, int& largura, int& altura);
+// Sets the size resolution code `codigo` gives on the native size; false (nothing set) for a
+// code outside 0..3. The one rule of both options panels.
+bool AplicarCodigoResolucao(World& world, int codigo);
+
 // The scene's save controller; throws MissingPartError naming `who` when the loaded scenes have none.
 SaveController& SaveControllerFor(std::string_view who);
 

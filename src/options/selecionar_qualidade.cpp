@@ -18,14 +18,31 @@ bool Ligado(const Ref<Toggle>& t) { return t && t->IsOn(); }
 
 void SelecionarQualidade::Start() {
   SaveController& save = options_detail::SaveControllerFor("SelecionarQualidade");
-  qualidade.qualidadeSelecionado = save.GetQualidade();
-  resolucao.resolucaoSelecionado = save.GetResolucao();
+  Mostrar(save.GetQualidade(), save.GetResolucao());
+}
+
+void SelecionarQualidade::Update() {
+  SaveController* save = SaveController::Instance();
+  if (!save) return;
+  const int q = save->GetQualidade(), r = save->GetResolucao();
+  if (q != qualidade.qualidadeSelecionado || r != resolucao.resolucaoSelecionado) Mostrar(q, r);
+}
+
+void SelecionarQualidade::Mostrar(int codigoQualidade, int codigoResolucao) {
+  qualidade.qualidadeSelecionado = codigoQualidade;
+  resolucao.resolucaoSelecionado = codigoResolucao;
   const Ref<Toggle>* q[] = {&qualidade.baixa, &qualidade.media, &qualidade.alta, &qualidade.ultra};
   const Ref<Toggle>* r[] = {&resolucao.toggle360, &resolucao.toggle480, &resolucao.toggle720, &resolucao.toggle1080};
-  if (CodigoValido(qualidade.qualidadeSelecionado))
-    if (Toggle* t = q[qualidade.qualidadeSelecionado]->get()) t->SetIsOn(true);
-  if (CodigoValido(resolucao.resolucaoSelecionado))
-    if (Toggle* t = r[resolucao.resolucaoSelecionado]->get()) t->SetIsOn(true);
+  // A code outside 0..3 leaves its group as it is. The chosen toggle goes on first, so a group
+  // that may not be empty lets the others go off.
+  auto mostrar = [](const Ref<Toggle>* const* grupo, int codigo) {
+    if (!CodigoValido(codigo)) return;
+    if (Toggle* t = grupo[codigo]->get()) t->SetIsOnWithoutNotify(true);
+    for (int i = 0; i < 4; ++i)
+      if (Toggle* t = grupo[i]->get(); t && i != codigo) t->SetIsOnWithoutNotify(false);
+  };
+  mostrar(q, codigoQualidade);
+  mostrar(r, codigoResolucao);
 }
 
 void SelecionarQualidade::SetQualidade() {
@@ -44,7 +61,7 @@ void SelecionarQualidade::SetResolucao() {
   for (int code = 0; code < 4; ++code) {
     if (!Ligado(*r[code])) continue;
     save.SetResolucao(code);
-    options_detail::DefinirResolucao(world(), kLargura[code], kAltura[code]);
+    options_detail::AplicarCodigoResolucao(world(), code);
   }
 }
 

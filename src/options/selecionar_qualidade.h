@@ -10,8 +10,9 @@ namespace slammed {
 
 class Toggle;
 
-// Shares the saved quality and resolution codes with the options screen, but sets fixed
-// landscape sizes. An unset toggle counts as off.
+// Shares the saved quality and resolution codes with the options screen and its rule: a
+// resolution code is a share of the native size (OpceosController::TamanhoResolucao). An unset
+// toggle counts as off.
 class SelecionarQualidade : public Component {
  public:
   struct ResolucaoGame {
@@ -29,12 +30,11 @@ class SelecionarQualidade : public Component {
     Ref<Toggle> ultra;
   };
 
-  // Width and height by resolution code.
-  static constexpr int kLargura[] = {640, 800, 1280, 1920};
-  static constexpr int kAltura[] = {360, 480, 720, 1080};
-
-  // Switches the saved codes' toggles on, notifying their listeners as a tap would.
+  // Shows the saved codes (the matching toggles on, the others off) without notifying anyone:
+  // opening the panel changes and stores nothing.
   void Start() override;
+  // Follows the saved codes, so a choice made on the options screen's buttons shows here too.
+  void Update() override;
 
   // ---- scene bindings (the toggles' change events) ----
   // Every toggle that is on is applied and saved in turn, so the last one on stays.
@@ -43,6 +43,9 @@ class SelecionarQualidade : public Component {
 
   ResolucaoGame resolucao;
   QualidadeGame qualidade;
+
+ private:
+  void Mostrar(int codigoQualidade, int codigoResolucao);
 };
 
 }  // namespace slammed

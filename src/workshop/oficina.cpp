@@ -229,10 +229,12 @@ void Oficina::MostrarSkin(int skin) {
   Carro& c = CarroAtual();
   const int id = c.carro.idCarro;
   c.carroSkin.numSkin = skin;
-  // Stored whether the skin is locked or not: the try-on is what the player sees.
-  Save().SetSkinCarro(id, skin);
+  // Only an unlocked skin becomes the stored choice: a locked one is tried on, and the next
+  // start finds the last unlocked skin even when the game ends during the try-on.
+  const bool bloqueada = Save().GetPrecoSkinCarro(id, skin) != 0;
+  if (!bloqueada) Save().SetSkinCarro(id, skin);
   c.Init();
-  if (Save().GetPrecoSkinCarro(id, skin) != 0) {
+  if (bloqueada) {
     SetActiveIfPresent(bntLiberarSkin, true);
   } else {
     SetActiveIfPresent(bntLiberarSkin, false);
@@ -258,6 +260,7 @@ void Oficina::LiberarSkinCarroDpsDoAds() {
   SetActiveIfPresent(bntLiberarSkin, false);
   const int skin = c.carroSkin.numSkin;
   Save().SetPrecoSkinCarro(c.carro.idCarro, skin, 0);
+  Save().SetSkinCarro(c.carro.idCarro, skin);
   auxNumSkin = skin;
 }
 

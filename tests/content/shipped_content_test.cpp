@@ -370,7 +370,8 @@ TEST_F(ShippedContent, AutopilotWinsTheFirstRaceAndThePrizeTrackOpens) {
   // Back in the menu the prize track is open.
   Press("Canvas/Corrida/raceCompletedText/MudarCena");
   ASSERT_TRUE(RunUntil([&] { return InScene("Menu"); }, 10));
-  Run(0.5);
+  // The interstitial of the scene change takes every tap until it closes.
+  ASSERT_TRUE(RunUntil([&] { return !ScreenCovered(W()); }, 10));
   Press("Canvas/MenuPrincipal/Pistas/Proximo");
   EXPECT_FALSE(Shown("Canvas/MenuPrincipal/Pistas/cadeado"));
   EXPECT_EQ(MenuController::Instance()->mapNameScene, "PistaSerra");

@@ -147,9 +147,9 @@ TEST_F(MenuTest, SkinsActOnTheCarOnDisplay) {
   Carro& car = m.Car(1);
   const std::string own = std::to_string(OwnNumber(1));
 
-  m.menu->MostrarSkin(1);  // locked skin: tried on, stored as the choice, unlock offered
+  m.menu->MostrarSkin(1);  // locked skin: tried on, unlock offered, not stored as the choice
   EXPECT_EQ(car.carroSkin.numSkin, 1);
-  EXPECT_EQ(w.prefs().Find("skinCarro" + own), std::optional<PrefValue>(1));
+  EXPECT_FALSE(w.prefs().HasKey("skinCarro" + own));
   EXPECT_EQ(Carro::Instance().get(), &car);
   EXPECT_TRUE(m.Shown("Canvas/LiberarSkin"));
   // Its start-up ran for skin 1: the tyre size now exists under the skin-1 key as well.
@@ -160,6 +160,7 @@ TEST_F(MenuTest, SkinsActOnTheCarOnDisplay) {
   EXPECT_EQ(w.prefs().GetString("tipoAds", ""), "skin");
   w.WatchRewardedVideo();
   EXPECT_EQ(w.prefs().Find("carro_" + own + "_Skin_1"), std::optional<PrefValue>(0));
+  EXPECT_EQ(w.prefs().Find("skinCarro" + own), std::optional<PrefValue>(1));  // unlocked: now the choice
   EXPECT_FALSE(m.Shown("Canvas/LiberarSkin"));
   EXPECT_FALSE(w.prefs().HasKey("carro_1_Skin_1"));  // the car's own number, not its menu index
 

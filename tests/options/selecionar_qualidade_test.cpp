@@ -68,18 +68,35 @@ class SelecionarQualidadeTest : public ::testing::Test {
   std::array<Toggle*, 4> quality_{}, resolution_{};
 };
 
-TEST_F(SelecionarQualidadeTest, WithNoSavedValuesStartSwitchesUltraAnd1080OnAndNotifies) {
+TEST_F(SelecionarQualidadeTest, OpeningShowsTheSavedCodesAndChangesAndStoresNothing) {
+  world_->Prefs().SetInt("Resolucao", 1);
+  store_->writes.clear();
+  const DisplaySettings before = world_->Display();
   Open();
-  EXPECT_TRUE(quality_[3]->IsOn());
-  EXPECT_TRUE(resolution_[3]->IsOn());
-  for (int i = 0; i < 3; ++i) EXPECT_FALSE(quality_[i]->IsOn() || resolution_[i]->IsOn());
+  EXPECT_TRUE(quality_[3]->IsOn());  // no saved quality: ultra
+  EXPECT_TRUE(resolution_[1]->IsOn());
+  for (int i = 0; i < 4; ++i) {
+    if (i != 3) EXPECT_FALSE(quality_[i]->IsOn()) << i;
+    if (i != 1) EXPECT_FALSE(resolution_[i]->IsOn()) << i;
+  }
   EXPECT_EQ(panel_->qualidade.qualidadeSelecionado, 3);
-  EXPECT_EQ(panel_->resolucao.resolucaoSelecionado, 3);
-  // The change listeners ran, as a tap would have made them.
-  EXPECT_EQ(world_->Display().qualityLevel, 3);
-  EXPECT_EQ(world_->Display().screenWidth, 1920);
-  EXPECT_EQ(world_->Display().screenHeight, 1080);
-  EXPECT_THAT(WritesOf("Qualidade"), ElementsAre(PrefValue(3)));
+  EXPECT_EQ(panel_->resolucao.resolucaoSelecionado, 1);
+  EXPECT_THAT(store_->writes, IsEmpty());
+  EXPECT_EQ(world_->Display().screenWidth, before.screenWidth);
+  EXPECT_EQ(world_->Display().screenHeight, before.screenHeight);
+  EXPECT_EQ(world_->Display().qualityLevel, before.qualityLevel);
+
+  // A code saved elsewhere (the options screen's buttons) shows here on the next frame, silently.
+  SaveController::Instance()->SetResolucao(2);
+  SaveController::Instance()->SetQualidade(0);
+  store_->writes.clear();
+  world_->Step(1.0 / 60);
+  EXPECT_TRUE(resolution_[2]->IsOn());
+  EXPECT_FALSE(resolution_[1]->IsOn());
+  EXPECT_TRUE(quality_[0]->IsOn());
+  EXPECT_FALSE(quality_[3]->IsOn());
+  EXPECT_THAT(store_->writes, IsEmpty());
+  EXPECT_EQ(world_->Display().screenWidth, before.screenWidth);
 }
 
 TEST_F(SelecionarQualidadeTest, SeveralTogglesOnApplyInTurnAndTheLastStays) {
@@ -92,9 +109,9 @@ TEST_F(SelecionarQualidadeTest, SeveralTogglesOnApplyInTurnAndTheLastStays) {
   EXPECT_EQ(world_->Display().qualityLevel, 3);
 }
 
-TEST_F(SelecionarQualidadeTest, ResolutionTogglesSetFixedLandscapeSizesAndTheOptionsScreenShowsTheCode) {
+TEST_F(SelecionarQualidadeTest, ResolutionTogglesSetSharesOfTheNativeSizeAndTheOptionsScreenShowsTheCode) {
   Open();
-  const int w[] = {640, 800, 1280, 1920}, h[] = {360, 480, 720, 1080};
+  const int w[] = {585, 1170, 1755, 2340}, h[] = {270, 540, 810, 1080};
   for (int code = 0; code < 4; ++code) {
     SCOPED_TRACE(code);
     AllOff();
@@ -107,9 +124,15 @@ TEST_F(SelecionarQualidadeTest, ResolutionTogglesSetFixedLandscapeSizesAndTheOpt
     EXPECT_THAT(WritesOf("Resolucao"), ElementsAre(PrefValue(code)));
   }
 
+  // The size the options screen captured is the native size, as there.
+  world_->Prefs().SetInt("initResolucao", 1);
+  world_->Prefs().SetInt("Resolucao_Largura", 1000);
+  world_->Prefs().SetInt("Resolucao_Altura", 501);
   AllOff();
   resolution_[1]->SetIsOnWithoutNotify(true);
   panel_->SetResolucao();
+  EXPECT_EQ(world_->Display().screenWidth, 500);
+  EXPECT_EQ(world_->Display().screenHeight, 250);
   testing::Screen screen;
   testing::RegisterScreenScene(*world_, "Menu", {}, screen);
   world_->LoadScene("Menu");

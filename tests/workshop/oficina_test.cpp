@@ -168,7 +168,7 @@ TEST_F(WorkshopTest, ALockedSkinIsTriedOnAndVoltarSkinsReturnsToTheLastUnlockedO
   Call("MostrarSkin", 1);  // locked: no price stored
   EXPECT_TRUE(Visivel(oficina->bntLiberarSkin));
   EXPECT_EQ(c.carroSkin.numSkin, 1);
-  EXPECT_EQ(StoredInt("skinCarro3"), 1);
+  EXPECT_EQ(StoredInt("skinCarro3"), -999);  // tried on, not chosen: a restart finds the last unlocked one
   EXPECT_EQ(BodyPaint(c).MainTexture().name, "Skin1");
   // Nothing is stored for skin 1: its defaults, not skin 0's tuning.
   EXPECT_FLOAT_EQ(rig.Wheel(0).suspensionDistance, 0.4f);

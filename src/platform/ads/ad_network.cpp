@@ -140,6 +140,10 @@ struct AdNetworkCore : std::enable_shared_from_this<AdNetworkCore> {
         PostTo(ended.id, &RewardedVideo::OnAdRewarded, Reward{settings.rewardType, settings.rewardAmount});
         PostTo(ended.id, &RewardedVideo::OnAdClosed, AdEventArgs{});
       }
+      // The screen takes taps again once the game has had the ad's last events, so a tap can
+      // never land between the ad leaving and its reward arriving.
+      World* w = world;
+      world->Post([w] { w->Input().screenCover.clear(); });
     }
   }
 
@@ -148,6 +152,7 @@ struct AdNetworkCore : std::enable_shared_from_this<AdNetworkCore> {
     if (o.state_ != AdObject::State::Loaded || screen.format != AdFormat::None) return false;
     o.state_ = AdObject::State::Idle;
     screen = {o.format_, o.id_, now + seconds};
+    world->Input().screenCover = std::string(AdFormatName(o.format_));
     return true;
   }
 
@@ -264,6 +269,8 @@ AdNetwork::~AdNetwork() {
   // taken it off its services.
   if (world_->FindService<AdNetwork>() == this) world_->WithdrawService<AdNetwork>();
   world_->RemoveFrameService(this);
+  // An ad that goes with its network no longer covers the screen.
+  if (core_->screen.format != AdFormat::None) world_->Input().screenCover.clear();
 }
 
 AdSettings& AdNetwork::Settings() { return core_->settings; }

@@ -36,6 +36,10 @@ struct DisplaySettings {
 // Pointer state the user-interface code reads (first touch or left mouse button).
 struct InputState {
   bool pointerHeld = false;
+  // What covers the whole screen and takes every pointer input while it is up (a full-screen ad),
+  // or empty. Set by the service that shows it; the user-interface input paths deliver nothing
+  // under it.
+  std::string screenCover;
 };
 
 // A platform service that lives outside the scenes and advances with real frames (the ad
@@ -90,6 +94,7 @@ class World {
   Random& Rng() { return random_; }
   DisplaySettings& Display() { return display_; }
   InputState& Input() { return input_; }
+  const InputState& Input() const { return input_; }
   ResourceLibrary& Resources() { return resources_; }
   SceneLibrary& Scenes() { return scenes_; }
 

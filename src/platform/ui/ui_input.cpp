@@ -56,9 +56,11 @@ GameObject& FindUiObject(World& world, std::string_view path) {
   throw UiInputError("no object at \"" + std::string(path) + "\"");
 }
 
+bool ScreenCovered(const World& world) { return !world.Input().screenCover.empty(); }
+
 bool Tap(World& world, std::string_view path) {
   GameObject& target = FindUiObject(world, path);
-  if (!target.ActiveInHierarchy()) return false;
+  if (ScreenCovered(world) || !target.ActiveInHierarchy()) return false;
   PointerEvent e;
   e.time = world.UnscaledTime();
   Ref<GameObject> pressObject = NearestWith<PressHandler>(&target);
@@ -82,28 +84,28 @@ bool Tap(World& world, std::string_view path) {
 
 bool SetSlider(World& world, std::string_view path, float value) {
   Slider& s = WidgetAt<Slider>(world, path, "slider");
-  if (!s.IsInteractable()) return false;
+  if (ScreenCovered(world) || !s.IsInteractable()) return false;
   world.Guard("slider \"" + std::string(path) + "\"", [&] { s.SetValue(value); });
   return true;
 }
 
 bool SetScrollbar(World& world, std::string_view path, float value) {
   Scrollbar& s = WidgetAt<Scrollbar>(world, path, "scrollbar");
-  if (!s.IsInteractable()) return false;
+  if (ScreenCovered(world) || !s.IsInteractable()) return false;
   world.Guard("scrollbar \"" + std::string(path) + "\"", [&] { s.SetValue(value); });
   return true;
 }
 
 bool SetToggle(World& world, std::string_view path, bool on) {
   Toggle& t = WidgetAt<Toggle>(world, path, "toggle");
-  if (!t.IsInteractable()) return false;
+  if (ScreenCovered(world) || !t.IsInteractable()) return false;
   world.Guard("toggle \"" + std::string(path) + "\"", [&] { t.SetIsOn(on); });
   return true;
 }
 
 bool TypeText(World& world, std::string_view path, const std::string& text) {
   InputField& f = WidgetAt<InputField>(world, path, "input field");
-  if (!f.IsInteractable()) return false;
+  if (ScreenCovered(world) || !f.IsInteractable()) return false;
   Ref<InputField> field(f);
   world.Guard("input field \"" + std::string(path) + "\"", [&] { f.SetText(text); });
   // A change listener may have destroyed the field.
@@ -116,6 +118,9 @@ bool TypeText(World& world, std::string_view path, const std::string& text) {
 PointerDrag::PointerDrag(World& world, std::string_view path, Vec2 from) : world_(&world), press_(from), at_(from) {
   GameObject& target = FindUiObject(world, path);
   active_ = true;
+  // A press on a covered screen lands on the cover: the game sees no pointer at all.
+  if (ScreenCovered(world)) return;
+  holding_ = true;
   world.Input().pointerHeld = true;
   if (!target.ActiveInHierarchy()) return;
   target_ = NearestWith<DragHandler>(&target);
@@ -152,6 +157,8 @@ void PointerDrag::MoveTo(Vec2 to) {
 void PointerDrag::End() {
   if (!active_) return;
   active_ = false;
+  if (!holding_) return;
+  holding_ = false;
   world_->Input().pointerHeld = false;
   PointerEvent e = MakeEvent(at_);
   if (GameObject* o = target_.get())

@@ -23,8 +23,12 @@ class UiInputError : public GameError {
 // then the persistent scene. Throws UiInputError when there is none.
 GameObject& FindUiObject(World& world, std::string_view path);
 
-// Each returns whether the widget took the input: false when the object is hidden or the widget
-// is not interactable, so nothing happened. They deliver at once, between frames; the effects
+// Whether something covers the whole screen (World::Input().screenCover): then no input below
+// reaches any widget, whichever front end delivers it.
+bool ScreenCovered(const World& world);
+
+// Each returns whether the widget took the input: false when the screen is covered, the object
+// is hidden or the widget is not interactable, so nothing happened. They deliver at once, between frames; the effects
 // that frames carry (a scroll view's inertia) come with the next World::Step.
 
 // A press and release on the object: press handlers get down and up, then every click handler
@@ -43,7 +47,8 @@ bool TypeText(World& world, std::string_view path, const std::string& text);
 // A drag (or a hold, when it never moves) on one object, driven step by step. The pointer counts
 // as held (World::Input()) from construction to End; press handlers get down then and up at End.
 // Drag handlers are those of the nearest object, from the target up, that has an active one;
-// without one only the press is delivered. Not for use inside a frame (Drag steps the world).
+// without one only the press is delivered. On a covered screen nothing is delivered and the
+// pointer does not count as held. Not for use inside a frame (Drag steps the world).
 class PointerDrag {
  public:
   // Presses at `from` and delivers the drag's beginning at the world's current time.
@@ -68,6 +73,7 @@ class PointerDrag {
   Vec2 press_{};
   Vec2 at_{};
   bool active_ = false;
+  bool holding_ = false;  // the press reached the game (the screen was not covered)
 };
 
 // A whole drag from `from` to `to` lasting `seconds` of game time, stepping the world: the drag

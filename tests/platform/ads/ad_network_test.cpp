@@ -152,12 +152,14 @@ TEST_F(AdNetworkTest, OneFullScreenAdAtATimeAndAShownInterstitialOutlivesItsHand
   second->Show();  // refused: the screen is taken
   EXPECT_TRUE(second->IsLoaded());
   EXPECT_EQ(net.FullScreen(), AdFormat::Interstitial);
+  EXPECT_EQ(world.Input().screenCover, "interstitial");  // the ad takes every tap while it shows
   world.Step(1.0 / 60);
   EXPECT_EQ(events, (std::vector<std::string>{"opening@61"}));
 
   first.reset();  // the ad on screen stays its full time; its closed event has nobody to reach
   world.Run(2.0);
   EXPECT_EQ(net.FullScreen(), AdFormat::None);
+  EXPECT_EQ(world.Input().screenCover, "");
   EXPECT_EQ(events.size(), 1u);
   second->Show();
   EXPECT_EQ(net.Displayed(AdFormat::Interstitial), 2u);

@@ -169,6 +169,35 @@ TEST(Tap, ReachesTheNearestHandlerUpTheParents) {
   EXPECT_THROW(SetSlider(t.world, "Play", 1), UiInputError);
 }
 
+TEST(Tap, ACoveredScreenTakesEveryInputAndTheGameSeesNoPointer) {
+  UiTestWorld t;
+  int clicks = 0, presses = 0;
+  t.Object("Play").AddComponent<Button>().onClick.AddListener([&] { ++clicks; });
+  t.Object("Pedal").AddComponent<PointerTrigger>().onPointerDown.AddListener([&] { ++presses; });
+  Slider& slider = t.Object("Slider").AddComponent<Slider>();
+  Toggle& toggle = t.Object("Toggle").AddComponent<Toggle>();
+  InputField& field = t.Object("Name").AddComponent<InputField>();
+  t.world.Input().screenCover = "interstitial";
+  ASSERT_TRUE(ScreenCovered(t.world));
+  EXPECT_FALSE(Tap(t.world, "Play"));
+  EXPECT_FALSE(SetSlider(t.world, "Slider", 0.5f));
+  EXPECT_FALSE(SetToggle(t.world, "Toggle", true));
+  EXPECT_FALSE(TypeText(t.world, "Name", "x"));
+  {
+    PointerDrag hold(t.world, "Pedal", {0, 0});
+    EXPECT_FALSE(t.world.Input().pointerHeld);
+  }
+  EXPECT_EQ(clicks + presses, 0);
+  EXPECT_EQ(slider.Value(), 0);
+  EXPECT_FALSE(toggle.IsOn());
+  EXPECT_EQ(field.GetText(), "");
+  // Uncovered, the same input lands.
+  t.world.Input().screenCover.clear();
+  EXPECT_TRUE(Tap(t.world, "Play"));
+  EXPECT_TRUE(SetSlider(t.world, "Slider", 0.5f));
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST(PointerTrigger, HoldPressesUntilReleaseOrHide) {
   UiTestWorld t;
   GameObject& pedal = t.Object("Pedal");
