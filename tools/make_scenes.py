@@ -145,6 +145,13 @@ def snap_selector(parent, name, pages, page_prefix, flag, x, y):
         ])
 
 
+def undo_buttons():
+    """The workshop's undo and redo buttons, each carrying the component whose handler it calls."""
+    return [button(name, lbl, [bind(f"{OF}/{name}", "WorkshopUndoButtons", handler)], x, 265, 100, 40,
+                   extra=[comp("WorkshopUndoButtons")])
+            for name, lbl, handler, x in (("Desfazer", "Desfazer", "Undo", 470), ("Refazer", "Refazer", "Redo", 580))]
+
+
 def oficina_panel():
     """The workshop: section buttons, one panel per section, and the way back."""
     slides_rodas = f"{sec('Rodas')}"
@@ -267,7 +274,7 @@ def oficina_panel():
         apply_switch(f"{OF}/SairOficina"),
     ], -560, 320, 120, 50, extra=[switch(hide=[OF], show=[MP])])
 
-    return panel("Oficina", [secoes, sair, pintura, rodas, suspensao, motor, neon, skins, som], active=False,
+    return panel("Oficina", [secoes, sair, *undo_buttons(), pintura, rodas, suspensao, motor, neon, skins, som], active=False,
                  comment="The workshop; the Oficina controller is Controladores/Oficina, always active, so the "
                          "engine-test pedal is found when the display cars start.")
 

@@ -444,12 +444,21 @@ void Console::Show(bool json) {
       if (v.value) j["value"] = *v.value;
       // The look a control shows (a selected option's button has its own).
       if (auto* img = o->GetComponent<Image>(); img && !img->sprite.Empty()) j["image"] = img->sprite.name;
+      if (hooks_.describeControl) hooks_.describeControl(*o, j);
       *out_ << j.dump() << "\n";
     } else {
       *out_ << v.type << " " << o->Path();
       if (v.text) *out_ << " \"" << *v.text << "\"";
       if (v.value) *out_ << " = " << ValueText(*v.value);
       if (!v.interactable && v.type != "text") *out_ << " (disabled)";
+      Json extra = Json::object();
+      if (hooks_.describeControl) hooks_.describeControl(*o, extra);
+      if (auto ch = extra.find("changed"); ch != extra.end()) {
+        if (ch->is_boolean() && ch->get<bool>() && extra.contains("stock"))
+          *out_ << " * stock " << ValueText(extra["stock"]);
+        else if (ch->is_number() && ch->get<int>() > 0)
+          *out_ << " (" << ch->get<int>() << " changed)";
+      }
       *out_ << "\n";
     }
   }

@@ -37,6 +37,8 @@ struct ConsoleHooks {
   std::function<std::string()> fullScreenAd;
   // The cars on screen, each with what identifies it ({"idCarro": .., "numSkin": ..}).
   std::function<std::vector<std::pair<GameObject*, Json>>()> visibleCars;
+  // Extra fields of a visible control in `show` (a workshop control's "stock" and "changed").
+  std::function<void(const GameObject& control, Json& out)> describeControl;
   // Whether the game asked to quit (the quit button).
   std::function<bool()> quitRequested;
   // Runs one frame of `dt` seconds for `wait`, `hold` and the frame after an input; unset, the

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "ads/types.h"
+#include "app/workshop_commands.h"
 #include "car/carro.h"
 #include "car/carro_json.h"
 #include "car/types.h"
@@ -53,6 +54,12 @@ void RegisterAllTypes() {
     return true;
   }();
   (void)once;
+}
+
+CommandRegistry GameCommands() {
+  CommandRegistry commands = Console::StandardCommands();
+  AddWorkshopCommands(commands);
+  return commands;
 }
 
 namespace {
@@ -130,6 +137,7 @@ ConsoleHooks Game::Hooks() {
       if (auto c = PackedColorCodec::TryDecode(*text))
         out["color"] = Json::array({FloatJson(c->r), FloatJson(c->g), FloatJson(c->b), FloatJson(c->a)});
   };
+  AddWorkshopReadouts(h, *world_);
   h.drive = [this](float throttle, float steer, double seconds) {
     VehicleRegistry* registry = VehicleRegistry::Existing();
     VehicleRig* rig = registry ? registry->ActivePlayerVehicle() : nullptr;

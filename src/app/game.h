@@ -33,6 +33,9 @@ struct GameOptions {
 // Registers every component type of the platform and of the game, once.
 void RegisterAllTypes();
 
+// The console commands of the game: the standard ones and the workshop's (undo, share, ...).
+CommandRegistry GameCommands();
+
 class Game {
  public:
   // The scene the game opens on.

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   app.add_option("--script", script, "read commands from FILE instead of standard input");
   std::string screen = "1920x1080";
   app.add_option("--screen", screen, "the display's own size, WIDTHxHEIGHT pixels")->capture_default_str();
-  app.footer(Console::Help());
+  app.footer(GameCommands().Help());
   CLI11_PARSE(app, argc, argv);
 
   int screenWidth = 0, screenHeight = 0;
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     options.seed = seed;
     options.out = &std::cout;
     Game game(std::move(options));
-    Console console(game.GetWorld(), std::cout, game.Hooks());
+    Console console(game.GetWorld(), std::cout, game.Hooks(), GameCommands());
     if (!script.empty()) {
       std::ifstream in(script);
       if (!in) {

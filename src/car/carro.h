@@ -266,6 +266,10 @@ class Carro : public Component {
   // it is one of the car's skins and unlocked, else the car's own paint (0). So a locked skin that
   // was only tried on never reaches a map.
   int SkinEscolhida();
+  // The resource's tyre code and drive type, the defaults of the stored ones (the record's own
+  // fields hold the loaded values once the car has started).
+  std::int32_t TamanhoPneuPadrao() const { return padraoGuardado_ ? tamanhoPneuPadrao_ : rodas.tamanhoPneu; }
+  std::int32_t NumTracaoPadrao() const { return padraoGuardado_ ? numTracaoPadrao_ : carro.numTracao; }
 
  private:
   // The start-up steps shared by Init() and InitIA(): own object and rig, engine notes and the

@@ -15,6 +15,7 @@
 #include "platform/vehicle/engine_sound.h"
 #include "platform/vehicle/vehicle_rig.h"
 #include "platform/vehicle/vehicle_tuner.h"
+#include "workshop/undo_history.h"
 
 namespace slammed {
 
@@ -32,7 +33,11 @@ RevPedal* PedalDaOficina() {
 
 Oficina* Oficina::Instance() { return SceneSingleton<Oficina>::Instance(); }
 
-void Oficina::Awake() { PedalEngineSource::SetPedalLocator(&PedalDaOficina); }
+void Oficina::Awake() {
+  PedalEngineSource::SetPedalLocator(&PedalDaOficina);
+  // The workshop's undo history watches from the first frame on and outlives the scene.
+  WorkshopHistory::Of(world());
+}
 
 void Oficina::OnEnable() { StartRoutine(AtualizarBotoesSkin()); }
 

@@ -7,6 +7,7 @@
 #include "workshop/mixer_controller_som.h"
 #include "workshop/oficina.h"
 #include "workshop/scroll_snap_rect.h"
+#include "workshop/undo_history.h"
 
 namespace slammed {
 
@@ -83,6 +84,10 @@ void RegisterWorkshopTypes() {
       .Handler("Abafado", &MixerControllerSOM::Abafado)
       .Handler("Grave", &MixerControllerSOM::Grave)
       .Handler("Volume", &MixerControllerSOM::Volume);
+
+  r.Type<WorkshopUndoButtons>("WorkshopUndoButtons")
+      .Handler("Undo", &WorkshopUndoButtons::Undo)
+      .Handler("Redo", &WorkshopUndoButtons::Redo);
 
   using S = ScrollSnapRect;
   r.Type<S>("ScrollSnapRect")
