@@ -7,6 +7,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   libsqlite3-dev nlohmann-json3-dev libcli11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libimgui-dev libstb-dev fonts-dejavu-core
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -333,4 +333,9 @@ std::size_t AdNetwork::VisibleBannerCount() const {
 
 AdFormat AdNetwork::FullScreen() const { return core_->screen.format; }
 
+double AdNetwork::FullScreenSecondsLeft() const {
+  if (core_->screen.format == AdFormat::None) return 0;
+  return std::max(0.0, core_->screen.endsAt - core_->now);
+}
+
 }  // namespace slammed

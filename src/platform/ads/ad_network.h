@@ -242,6 +242,8 @@ class AdNetwork final : public FrameService {
   std::size_t VisibleBannerCount() const;
   // The full-screen ad on screen (interstitial or rewarded video), or None.
   AdFormat FullScreen() const;
+  // Unscaled seconds until the full-screen ad on screen closes; 0 when none is shown.
+  double FullScreenSecondsLeft() const;
 
  private:
   World* world_;
