@@ -190,6 +190,7 @@ def oficina_panel():
         picker(P, "ColorPickerFarol", ["corFarolCarro"], 420, 80),
     ], 0, -40, 1280, 560)
 
+    # The stance, finish and tint slider ranges are those src/car/limites.h checks stored values against.
     R = sec("Rodas")
     rodas = panel("PainelRodas", [
         snap_selector(R, "ScrollRodas", WHEEL_PAGES, "Roda", "rodas", -300, 180),

@@ -3,7 +3,9 @@
 #include <string_view>
 
 #include "car/carro.h"
+#include "car/limites.h"
 #include "persistence/save_controller.h"
+#include "platform/core/stored_value.h"
 #include "platform/core/log.h"
 #include "platform/engine/game_object.h"
 #include "platform/vehicle/vehicle_tuner.h"
@@ -21,6 +23,18 @@ void ApplyStoredIndex(const Carro& car, std::string_view step, Fn&& fn) {
   } catch (const IndexOutOfRangeError& e) {
     Log::Error("Carro." + std::string(step) + " on \"" + car.gameObject().Path() + "\": " + e.what());
   }
+}
+
+// A stored colour is taken only when every channel is a number in 0..1.
+Color CorGuardada(const Carro& car, std::string_view campo, Color cor, Color padrao) {
+  using namespace limites;
+  for (float ch : {cor.r, cor.g, cor.b, cor.a})
+    if (!(ch >= kCanalMin && ch <= kCanalMax)) {
+      Log::Warning("Carro on \"" + car.gameObject().Path() + "\": stored " + std::string(campo) +
+                   " has a channel outside 0..1; using the default colour");
+      return padrao;
+    }
+  return cor;
 }
 
 }  // namespace
@@ -88,66 +102,86 @@ void Carro::Init() {
   const CoresPeca& c = s.coresPeca;
   const int id = carro.idCarro;
 
+  // Every value read is checked against what its control or list allows; outside that the
+  // default is used (and written back by the apply steps that store), with one logged line.
+  using namespace limites;
+  const std::string quem = "Carro on \"" + gameObject().Path() + "\"";
+  auto faixa = [&](float v, float lo, float hi, float padrao, const char* campo) {
+    return StoredInRange(v, lo, hi, padrao, campo, quem);
+  };
+
   // 5-8. Stance values of the wheel controllers.
-  TamanhoAro(s.GetPecaFloat(id, p.tamanhoAro));
-  PosicaoRodaCarroFrente(s.GetPecaFloat(id, p.offSetRoda_Dianteira));
-  PosicaoRodaCarroTras(s.GetPecaFloat(id, p.offSetRoda_Traseira));
-  TalaRoda(s.GetPecaFloat(id, p.talaRoda));
+  TamanhoAro(faixa(s.GetPecaFloat(id, p.tamanhoAro), kRodaMin, kRodaMax, 0, "rim size"));
+  PosicaoRodaCarroFrente(
+      faixa(s.GetPecaFloat(id, p.offSetRoda_Dianteira), kRodaMin, kRodaMax, rodas.posRodaFrenteInit, "front wheel offset"));
+  PosicaoRodaCarroTras(
+      faixa(s.GetPecaFloat(id, p.offSetRoda_Traseira), kRodaMin, kRodaMax, rodas.posRodaTrasInit, "rear wheel offset"));
+  TalaRoda(faixa(s.GetPecaFloat(id, p.talaRoda), kRodaMin, kRodaMax, 0, "rim width"));
 
   // 9-10. Ride height and camber, on the rig.
-  rodas.valorSuspensaoFrente = s.GetPecaFloat(id, p.suspensaoFrente);
-  rodas.valorSupensaoTras = s.GetPecaFloat(id, p.suspensaoTras);
+  rodas.valorSuspensaoFrente =
+      faixa(s.GetPecaFloat(id, p.suspensaoFrente), kSuspensaoMin, kSuspensaoMax, 0.4f, "rodas.valorSuspensaoFrente");
+  rodas.valorSupensaoTras =
+      faixa(s.GetPecaFloat(id, p.suspensaoTras), kSuspensaoMin, kSuspensaoMax, 0.4f, "rodas.valorSupensaoTras");
   VehicleTuner::SetFrontSuspensionsDistances(carro.rigCarScript, rodas.valorSuspensaoFrente);
   VehicleTuner::SetRearSuspensionsDistances(carro.rigCarScript, rodas.valorSupensaoTras);
-  rodas.valorCambagemFrente = s.GetPecaFloat(id, p.cambagemFrente);
-  rodas.valorCambagemTras = s.GetPecaFloat(id, p.cambagemTras);
+  rodas.valorCambagemFrente =
+      faixa(s.GetPecaFloat(id, p.cambagemFrente), kCambagemMin, kCambagemMax, 0, "rodas.valorCambagemFrente");
+  rodas.valorCambagemTras =
+      faixa(s.GetPecaFloat(id, p.cambagemTras), kCambagemMin, kCambagemMax, 0, "rodas.valorCambagemTras");
   VehicleTuner::SetFrontCambers(carro.rigCarScript, rodas.valorCambagemFrente);
   VehicleTuner::SetRearCambers(carro.rigCarScript, rodas.valorCambagemTras);
 
   // 11-12. Body and wheel paint with their finish.
-  carro.corCarro = s.GetCor(id, c.carro);
+  carro.corCarro = CorGuardada(*this, "carro.corCarro", s.GetCor(id, c.carro), s.corCarroPadrao);
   carro.vectorCorCarro = ConvertColorToVector3(carro.corCarro);
-  carro.corCarro_Glossiness = s.GetSmoothnes(id, c.carro);
-  carro.corCarro_Metallic = s.GetMetalic(id, c.carro);
-  rodas.corRoda = s.GetCor(id, c.roda);
+  carro.corCarro_Glossiness = faixa(s.GetSmoothnes(id, c.carro), kAcabamentoMin, kAcabamentoMax, 1, "carro.corCarro_Glossiness");
+  carro.corCarro_Metallic = faixa(s.GetMetalic(id, c.carro), kAcabamentoMin, kAcabamentoMax, 0.3f, "carro.corCarro_Metallic");
+  rodas.corRoda = CorGuardada(*this, "rodas.corRoda", s.GetCor(id, c.roda), s.corRodaPadrao);
   rodas.vectorCorRoda = ConvertColorToVector3(rodas.corRoda);
-  rodas.corRoda_Glossiness = s.GetSmoothnes(id, c.roda);
-  rodas.corRoda_Metallic = s.GetMetalic(id, c.roda);
+  rodas.corRoda_Glossiness = faixa(s.GetSmoothnes(id, c.roda), kAcabamentoMin, kAcabamentoMax, 0, "rodas.corRoda_Glossiness");
+  rodas.corRoda_Metallic = faixa(s.GetMetalic(id, c.roda), kAcabamentoMin, kAcabamentoMax, 0, "rodas.corRoda_Metallic");
 
   // 13-15. Wheel model and tyre size. The tyre code's default is the resource's, not the value
-  // another skin loaded into the same field.
-  rodas.rodaSelecionada = s.GetPeca(id, p.roda);
+  // another skin loaded into the same field. A wheel model past the holder's models is the
+  // resource's standard one, so exactly one model shows.
   rodas.qtdRodasCarro = rodas.FL->Child(0).ChildCount() - 2;
+  rodas.rodaSelecionada =
+      StoredInRange(s.GetPeca(id, p.roda), 0, rodas.qtdRodasCarro, rodas.rodaPadrao, "rodas.rodaSelecionada", quem);
   rodas.tamanhoPneu = tamanhoPneuPadrao_;
-  rodas.tamanhoPneu = s.GetPeca(id, p.tamanhoRoda);
+  rodas.tamanhoPneu = StoredInRange(s.GetPeca(id, p.tamanhoRoda), kTamanhoPneuMin, kTamanhoPneuMax,
+                                    tamanhoPneuPadrao_, "rodas.tamanhoPneu", quem);
 
   // 16. Glass: the tint strength always comes from its own entry, never from the colour's alpha.
-  carro.corVidro = s.GetCor(id, c.vidro);
-  carro.corVidro.a = s.GetAlfaVidro(id);
+  carro.corVidro = CorGuardada(*this, "carro.corVidro", s.GetCor(id, c.vidro), Color::Black());
+  carro.corVidro.a = faixa(s.GetAlfaVidro(id), kAlfaVidroMin, kAlfaVidroMax, 0.5f, "carro.alfaVidro");
   carro.vectorCorVidro = ConvertColorToVector3(carro.corVidro);
   carro.alfaVidro = carro.corVidro.a;
 
   // 17. Headlights.
-  sinalizadores.corFarolCarro = s.GetCor(id, c.farol);
+  sinalizadores.corFarolCarro =
+      CorGuardada(*this, "sinalizadores.corFarolCarro", s.GetCor(id, c.farol), s.corFarolCarroPadrao);
   sinalizadores.vectorCorFarol = ConvertColorToVector3(sinalizadores.corFarolCarro);
   VehicleTuner::SetHeadlightsColor(carro.rigCarScript, sinalizadores.corFarolCarro);
 
-  // 18. Engine note.
-  ronco.roncoSelecionado = s.GetPeca(id, p.ronco);
+  // 18. Engine note; one past the notes is the resource's standard one, so exactly one plays.
   if (!ronco.roncos)
     throw MissingPartError("Carro on \"" + gameObject().Path() + "\": no engine-note parent (ronco.roncos)");
   ronco.qtdRoncos = ronco.roncos->ChildCount() - 1;
+  ronco.roncoSelecionado =
+      StoredInRange(s.GetPeca(id, p.ronco), 0, ronco.qtdRoncos, ronco.roncoInicial, "ronco.roncoSelecionado", quem);
 
   // 19. An installed neon is switched on at every start-up.
   neonCarro.neonCarroInstalado = s.GetPecaBool(id, p.neon);
-  neonCarro.corNeon = s.GetCor(id, c.neon);
+  neonCarro.corNeon = CorGuardada(*this, "neonCarro.corNeon", s.GetCor(id, c.neon), s.corLedPadrao);
   neonCarro.vectorCorNeon = ConvertColorToVector3(neonCarro.corNeon);
   neonCarro.neonCarroLigado = neonCarro.neonCarroInstalado;
   NeonCarro(neonCarro.neonCarroLigado);
 
   // 20. Drive type, with the resource's as the default.
   carro.numTracao = numTracaoPadrao_;
-  carro.numTracao = s.GetPeca(id, p.tracao);
+  carro.numTracao =
+      StoredInRange(s.GetPeca(id, p.tracao), kTracaoMin, kTracaoMax, numTracaoPadrao_, "carro.numTracao", quem);
 
   // 21. Apply. The wheel paint goes on the renderers the wheel-model step has just stored.
   MudarCorCarroAplicar();

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "car/carro.h"
+#include "car/limites.h"
+#include "platform/core/stored_value.h"
 #include "persistence/save_controller.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
@@ -34,7 +36,8 @@ void Carro::MudarRoncoAplicar() {
   TurboSound* whistle = turbo.GetComponent<TurboSound>();
   if (!whistle) throw MissingPartError("turbo whistle \"" + turbo.Path() + "\" has no TurboSound");
 
-  const float volume = saveController->GetVolumeRoncoCarro();
+  const float volume = StoredInRange(saveController->GetVolumeRoncoCarro(), limites::kVolumeMin, limites::kVolumeMax,
+                                     0.405f, std::string_view("engine volume"));
   synth->SetMasterVolume(volume);
   whistle->SetMasterVolume(volume);
   turbo.SetActive(saveController->GetPecaBool(carro.idCarro, saveController->pecaCarro.turbo));

@@ -8,6 +8,8 @@
 #include "options/screen.h"
 #include "persistence/save_controller.h"
 #include "persistence/saved_bool.h"
+#include "platform/core/log.h"
+#include "platform/core/stored_value.h"
 #include "platform/audio/audio_source.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
@@ -47,9 +49,13 @@ void OpceosController::Awake() {
   if (initResolucao) {
     largura = prefs.GetInt(kResolucaoLargura, 0);
     altura = prefs.GetInt(kResolucaoAltura, 0);
-    // A captured size that is no size at all (a damaged store) would shrink every resolution to
-    // nothing; capture it again instead.
-    if (largura <= 0 || altura <= 0) initResolucao = false;
+    // A captured size that no screen has (a damaged store) would shrink every resolution to
+    // nothing or blow it up; capture it again instead.
+    if (largura <= 0 || altura <= 0 || largura > options_detail::kLadoMaximo || altura > options_detail::kLadoMaximo) {
+      Log::Warning("stored native size " + std::to_string(largura) + "x" + std::to_string(altura) +
+                   " is no screen's; capturing the display's again");
+      initResolucao = false;
+    }
   }
   if (!initResolucao) {
     // The display's own size, not the game's current resolution, which a settings panel may
@@ -79,11 +85,12 @@ void OpceosController::Start() {
 
   VehicleRegistry::SelectBehaviour(1);
 
-  index = save.GetControles();
+  // Saved codes outside what the buttons offer read as the defaults.
+  index = options_detail::CodigoGuardado(save.GetControles(), 0, "control scheme");
   AplicarControles(index);
 
-  qualidade.qualidadeSelecionado = save.GetQualidade();
-  resolucao.resolucaoSelecionado = save.GetResolucao();
+  qualidade.qualidadeSelecionado = options_detail::CodigoGuardado(save.GetQualidade(), 3, "quality");
+  resolucao.resolucaoSelecionado = options_detail::CodigoGuardado(save.GetResolucao(), 3, "resolution");
   // The saved choices are put in effect too, so the game looks as the player left it after a
   // restart; nothing is stored here.
   if (CodigoValido(qualidade.qualidadeSelecionado)) {
@@ -102,7 +109,8 @@ void OpceosController::Start() {
   MostrarFps(fps);
   if (Toggle* t = opCarro.altoFalanteRealista.get()) t->SetIsOnWithoutNotify(save.GetAltoFalanteRealista());
   if (Toggle* t = opCarro.retrovisoresRealistas.get()) t->SetIsOnWithoutNotify(save.GetRetrovisoresRealistas());
-  if (Slider* s = opCarro.slideVolumeRoncoCarro.get()) s->SetValueWithoutNotify(save.GetVolumeRoncoCarro());
+  if (Slider* s = opCarro.slideVolumeRoncoCarro.get())
+    s->SetValueWithoutNotify(StoredInRange(save.GetVolumeRoncoCarro(), 0.0f, 1.0f, 0.405f, "engine volume"));
 }
 
 // ---- looks ----
@@ -160,13 +168,14 @@ void OpceosController::Update() {
   // these buttons too.
   SaveController* save = SaveController::Instance();
   if (!save) return;
-  if (const int q = save->GetQualidade(); q != qualidade.qualidadeSelecionado) {
+  // Only codes a panel can save are followed; a bad saved one was reported at start.
+  if (const int q = save->GetQualidade(); q != qualidade.qualidadeSelecionado && CodigoValido(q)) {
     qualidade.qualidadeSelecionado = q;
-    if (CodigoValido(q)) MostrarQualidade(q);
+    MostrarQualidade(q);
   }
-  if (const int r = save->GetResolucao(); r != resolucao.resolucaoSelecionado) {
+  if (const int r = save->GetResolucao(); r != resolucao.resolucaoSelecionado && CodigoValido(r)) {
     resolucao.resolucaoSelecionado = r;
-    if (CodigoValido(r)) MostrarResolucao(r);
+    MostrarResolucao(r);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "options/opceos_controller.h"
 #include "persistence/save_controller.h"
 #include "persistence/saved_bool.h"
+#include "platform/core/stored_value.h"
 #include "platform/core/errors.h"
 #include "platform/engine/world.h"
 
@@ -20,12 +21,14 @@ void DefinirResolucao(World& world, int width, int height) {
   d.fullScreen = true;
 }
 
+int CodigoGuardado(int code, int padrao, std::string_view what) { return StoredInRange(code, 0, 3, padrao, what); }
+
 void TamanhoNativo(World& world, int& largura, int& altura) {
   PrefStore& prefs = world.Prefs();
   if (SavedBool::Read(prefs, OpceosController::kInitResolucao, false)) {
     largura = prefs.GetInt(OpceosController::kResolucaoLargura, 0);
     altura = prefs.GetInt(OpceosController::kResolucaoAltura, 0);
-    if (largura > 0 && altura > 0) return;
+    if (largura > 0 && altura > 0 && largura <= kLadoMaximo && altura <= kLadoMaximo) return;
   }
   largura = world.Display().nativeWidth;
   altura = world.Display().nativeHeight;

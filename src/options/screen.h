@@ -12,6 +12,10 @@ namespace options_detail {
 
 // Quality codes and resolution codes both run 0..3.
 inline bool CodigoValido(int code) { return code >= 0 && code <= 3; }
+// A saved quality, resolution or control code outside 0..3 reads as `padrao`, with one logged line.
+int CodigoGuardado(int code, int padrao, std::string_view what);
+// A side of a display, in pixels: anything from 1 to this is a size a screen can have.
+inline constexpr int kLadoMaximo = 100000;
 
 // Sets the engine's quality level (the code is the level index).
 void DefinirQualidade(World& world, int level);

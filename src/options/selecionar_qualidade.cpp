@@ -18,14 +18,17 @@ bool Ligado(const Ref<Toggle>& t) { return t && t->IsOn(); }
 
 void SelecionarQualidade::Start() {
   SaveController& save = options_detail::SaveControllerFor("SelecionarQualidade");
-  Mostrar(save.GetQualidade(), save.GetResolucao());
+  Mostrar(options_detail::CodigoGuardado(save.GetQualidade(), 3, "quality"),
+          options_detail::CodigoGuardado(save.GetResolucao(), 3, "resolution"));
 }
 
 void SelecionarQualidade::Update() {
   SaveController* save = SaveController::Instance();
   if (!save) return;
+  // Only codes a panel can save are followed; a bad saved one was reported at start.
   const int q = save->GetQualidade(), r = save->GetResolucao();
-  if (q != qualidade.qualidadeSelecionado || r != resolucao.resolucaoSelecionado) Mostrar(q, r);
+  if ((q != qualidade.qualidadeSelecionado && CodigoValido(q)) || (r != resolucao.resolucaoSelecionado && CodigoValido(r)))
+    Mostrar(CodigoValido(q) ? q : qualidade.qualidadeSelecionado, CodigoValido(r) ? r : resolucao.resolucaoSelecionado);
 }
 
 void SelecionarQualidade::Mostrar(int codigoQualidade, int codigoResolucao) {

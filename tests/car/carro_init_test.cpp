@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "car/car_fixture.h"
+#include "persistence/packed_color_codec.h"
 #include "platform/core/log.h"
+
+#include <functional>
+#include <limits>
 
 namespace slammed {
 namespace {
@@ -255,6 +259,87 @@ TEST(CarroInit, WithoutALinkedCarTheStartUpStopsAtTheFirstRead) {
   EXPECT_EQ(entries, 0) << "the store was not touched";
   w.world().Run(11, 2);
   EXPECT_TRUE(NoneEnabled(c)) << "the shutdown was still scheduled";
+}
+
+}  // namespace
+}  // namespace slammed
+
+namespace slammed {
+namespace {
+
+// Stored values no control could have produced, per key family: each loads as its default with
+// one warning, and the scene shows the default.
+TEST(CarroInit, StoredValuesOutsideTheirControlsLoadAsTheDefaultsWithOneWarningEach) {
+  const float big = 3.4e38f, nan = std::numeric_limits<float>::quiet_NaN(),
+              inf = std::numeric_limits<float>::infinity();
+  const int imax = std::numeric_limits<int>::max(), imin = std::numeric_limits<int>::min();
+  struct FloatKey {
+    const char* key;
+    std::function<float(const Carro&)> loaded;
+    float padrao;
+  };
+  const FloatKey floats[] = {
+      {"TamanhoAroRodaCarro0_0", [](const Carro& c) { return c.rodas.flAnimator->GetFloat("aro"); }, 0},
+      {"OffsetRodaDianteira0_0", [](const Carro& c) { return c.rodas.frAnimator->GetFloat("fora"); }, 0.1f},
+      {"OffsetRodaTraseira0_0", [](const Carro& c) { return c.rodas.rrAnimator->GetFloat("fora"); }, 0.2f},
+      {"TalaRoda_0_0", [](const Carro& c) { return c.rodas.rlAnimator->GetFloat("tala"); }, 0},
+      {"FrontSuspensionsDistance_0_0", [](const Carro& c) { return c.rodas.valorSuspensaoFrente; }, 0.4f},
+      {"RearSuspensionsDistance_0_0", [](const Carro& c) { return c.carro.rigCarScript->Wheel(3).suspensionDistance; },
+       0.4f},
+      {"FrontCamber_0_0", [](const Carro& c) { return c.carro.rigCarScript->Wheel(0).camber; }, 0},
+      {"RearCamber_0_0", [](const Carro& c) { return c.rodas.valorCambagemTras; }, 0},
+      {"CorCarro_Glossines0_0", [](const Carro& c) { return c.carro.corCarro_Glossiness; }, 1},
+      {"CorCarro_Metallic0_0", [](const Carro& c) { return c.carro.corCarro_Metallic; }, 0.3f},
+      {"CorRoda_Glossiness0_0", [](const Carro& c) { return c.rodas.corRoda_Glossiness; }, 0},
+      {"CorRoda_Metallic0_0", [](const Carro& c) { return c.rodas.corRoda_Metallic; }, 0},
+      {"alfa_0_0", [](const Carro& c) { return c.carro.corVidro.a; }, 0.5f},
+      {"VolumeRoncoCarro",
+       [](const Carro& c) { return c.ronco.roncos->Child(1).GetComponent<EngineSynth>()->MasterVolume(); }, 0.405f},
+  };
+  for (float bad : {big, -big, nan, inf, -inf}) {
+    CarWorld w;
+    for (const FloatKey& k : floats) w.prefs().SetFloat(k.key, bad);
+    CapturingLogSink log;
+    Carro& c = w.StartCar(Resource);
+    EXPECT_EQ(log.Count(LogLevel::Warning), std::size(floats)) << bad;
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u) << bad;
+    for (const FloatKey& k : floats) EXPECT_EQ(k.loaded(c), k.padrao) << k.key << " = " << bad;
+  }
+
+  struct IntKey {
+    const char* key;
+    std::function<int(const Carro&)> loaded;
+    int padrao;
+  };
+  const IntKey ints[] = {
+      {"roda_carro0_0", [](const Carro& c) { return c.rodas.rodaSelecionada; }, 2},
+      {"TamanhoRoda0_0", [](const Carro& c) { return c.rodas.tamanhoPneu; }, 4},
+      {"RoncoCarro0_0", [](const Carro& c) { return c.ronco.roncoSelecionado; }, 1},
+      {"TracaoCarro0_0", [](const Carro& c) { return c.carro.numTracao; }, 2},
+  };
+  for (int bad : {imax, imin}) {
+    CarWorld w;
+    for (const IntKey& k : ints) w.prefs().SetInt(k.key, bad);
+    CapturingLogSink log;
+    Carro& c = w.StartCar(Resource);
+    EXPECT_EQ(log.Count(LogLevel::Warning), std::size(ints)) << bad;
+    for (const IntKey& k : ints) {
+      EXPECT_EQ(k.loaded(c), k.padrao) << k.key << " = " << bad;
+      EXPECT_EQ(w.prefs().GetInt(k.key, -1), k.key == std::string("RoncoCarro0_0") ? bad : k.padrao)
+          << "the steps that store write the default back";
+    }
+    EXPECT_EQ(c.rodas.tamanhoRoda, 1.0f);
+  }
+
+  // A colour with a channel that is no number in 0..1 is the slot's default.
+  CarWorld w;
+  PackedColorCodec::Write(w.prefs(), "corCarro0_0", Color{nan, 0, 0, 1});
+  PackedColorCodec::Write(w.prefs(), "CorNeonCarro0_0", Color{0, big, 0, 1});
+  CapturingLogSink log;
+  Carro& c = w.StartCar(Resource);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 2u);
+  EXPECT_EQ(c.carro.corCarro, w.save().corCarroPadrao);
+  EXPECT_EQ(c.neonCarro.corNeon, w.save().corLedPadrao);
 }
 
 }  // namespace

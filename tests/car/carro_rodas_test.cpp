@@ -26,17 +26,22 @@ TEST(CarroRodas, AnUnknownTyreCodeKeepsTheSizeShownAndIsStillStored) {
   for (GameObject* h : Holders(c)) EXPECT_EQ(h->LocalScale(), (Vec3{1.5f, 1.5f, 1.5f}));
   for (const PhysicsWheel& wh : c.carro.rigCarScript->Wheels()) EXPECT_EQ(wh.radius, 0.604f);
 
-  // The same at a car's first start-up: no size was ever applied, so the authored one stays.
+  // Stored and read at a car's first start-up, it is the resource's code instead: record, holders
+  // and physics wheels agree, one warning says so, and the store is mended.
   CarWorld fresh;
   fresh.prefs().SetInt("TamanhoRoda0_0", 13);
   CapturingLogSink log;
   FullCarParts parts;
   parts.rig.wheels[0].radius = 0.35f;
-  Carro& f = fresh.StartCar({}, parts);
+  Carro& f = fresh.StartCar([](Carro& r) { r.rodas.tamanhoPneu = 2; }, parts);
   EXPECT_EQ(log.Count(LogLevel::Error), 0u);
-  EXPECT_EQ(f.rodas.tamanhoPneu, 13);
-  EXPECT_EQ(Holders(f)[0]->LocalScale(), (Vec3{1, 1, 1}));
-  EXPECT_EQ(f.carro.rigCarScript->Wheel(0).radius, 0.35f);
+  EXPECT_EQ(log.CountContaining("rodas.tamanhoPneu"), 1u);
+  EXPECT_EQ(f.rodas.tamanhoPneu, 2);
+  EXPECT_EQ(f.rodas.tamanhoRoda, 0.9f);
+  EXPECT_EQ(f.rodas.tamanhoRodaColl, 0.3614303f);
+  for (GameObject* h : Holders(f)) EXPECT_EQ(h->LocalScale(), (Vec3{0.9f, 0.9f, 0.9f}));
+  for (const PhysicsWheel& wh : f.carro.rigCarScript->Wheels()) EXPECT_EQ(wh.radius, 0.3614303f);
+  EXPECT_EQ(fresh.prefs().GetInt("TamanhoRoda0_0", -1), 2);
 }
 
 TEST(CarroRodas, AWheelModelHidesModelsZeroToQtdAndNeverTheHoldersLastChild) {
@@ -61,7 +66,7 @@ TEST(CarroRodas, AWheelModelHidesModelsZeroToQtdAndNeverTheHoldersLastChild) {
   EXPECT_EQ(c.rodas.skineedMeshRendererRodas[0]->Materials()[1]->GetColor(), (Color{0.5f, 0.5f, 0.5f, 1}));
 }
 
-TEST(CarroRodas, AStoredIndexPastTheModelsEndsThatStepWithOneErrorAndTheStartUpGoesOn) {
+TEST(CarroRodas, AStoredIndexPastTheModelsShowsTheStandardModelAloneAndTheStartUpGoesOn) {
   for (int bad : {5, 9, -1}) {  // 5 is the holder's extra last child, not a model
     CarWorld w;
     w.prefs().SetInt("roda_carro0_0", bad);
@@ -71,11 +76,13 @@ TEST(CarroRodas, AStoredIndexPastTheModelsEndsThatStepWithOneErrorAndTheStartUpG
       r.carro.numTracao = 3;
       r.ronco.roncoInicial = 2;
     });
-    EXPECT_EQ(log.Count(LogLevel::Error), 1u) << bad;
-    EXPECT_EQ(log.CountContaining("wheel model " + std::to_string(bad)), 1u) << bad;
-    // Nothing was hidden: the authored models stay as they were.
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u) << bad;
+    EXPECT_EQ(log.CountContaining("rodas.rodaSelecionada " + std::to_string(bad)), 1u) << bad;
+    // Exactly one model shows, the resource's standard one, and that is what is stored now.
+    EXPECT_EQ(c.rodas.rodaSelecionada, 1);
     for (GameObject* h : Holders(c))
-      for (int i = 0; i < h->ChildCount(); ++i) EXPECT_TRUE(h->Child(i).ActiveSelf());
+      for (int i = 0; i <= c.rodas.qtdRodasCarro; ++i) EXPECT_EQ(h->Child(i).ActiveSelf(), i == 1) << bad << " " << i;
+    EXPECT_EQ(w.prefs().GetInt("roda_carro0_0", -9), 1);
     // The steps after it still ran.
     EXPECT_EQ(c.carro.rigCarScript->GetDriveWheels(), DriveWheels::All) << bad;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(c.ronco.roncos->Child(i).ActiveSelf(), i == 2) << bad;

@@ -37,12 +37,16 @@ TEST(CarroRonco, OneNotePlaysAtThePlayersVolumeWithTheSavedTurboFlag) {
   EXPECT_THROW(c.MudarRonco(3), IndexOutOfRangeError);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(roncos.Child(i).ActiveSelf(), i == 1);
 
-  // Stored, it costs the start-up one logged error and nothing else.
+  // Stored, the start-up plays the car's standard note instead, with one warning, and stores it.
   w.save().SetPeca(0, w.save().pecaCarro.ronco, 7);
+  c.ronco.roncoInicial = 2;
   CapturingLogSink log;
   w.world().Guard("Init", [&] { c.Init(); });
-  EXPECT_EQ(log.Count(LogLevel::Error), 1u);
-  EXPECT_EQ(log.CountContaining("engine note 7"), 1u);
+  EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+  EXPECT_EQ(log.CountContaining("ronco.roncoSelecionado"), 1u);
+  EXPECT_EQ(c.ronco.roncoSelecionado, 2);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(roncos.Child(i).ActiveSelf(), i == 2);
   EXPECT_EQ(w.prefs().GetInt("TracaoCarro0_0", -1), 0) << "the drive type after it was still applied and stored";
 }
 

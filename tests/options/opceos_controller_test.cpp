@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 #include "car/carro.h"
@@ -98,11 +99,22 @@ TEST_F(OptionsTest, NativeSizeIsCapturedByTheFirstScreenEverAndReadBackLater) {
 }
 
 TEST_F(OptionsTest, ADamagedCaptureIsTakenAgain) {
-  Prefs().SetInt("initResolucao", 1);  // flag written, sizes lost
-  Screen& s = Open("Menu");
-  EXPECT_EQ(s.op->largura, 2340);
-  EXPECT_EQ(s.op->altura, 1080);
-  EXPECT_EQ(Prefs().Find("Resolucao_Largura"), PrefValue(2340));
+  // Flag written and sizes lost, or sizes no screen has (int32 extremes).
+  for (int bad : {0, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+    Prefs().SetInt("initResolucao", 1);
+    if (bad != 0) {
+      Prefs().SetInt("Resolucao_Largura", bad);
+      Prefs().SetInt("Resolucao_Altura", 1080);
+    } else {
+      Prefs().DeleteKey("Resolucao_Largura");
+    }
+    CapturingLogSink log;
+    Screen& s = Open("Menu");
+    EXPECT_EQ(s.op->largura, 2340) << bad;
+    EXPECT_EQ(s.op->altura, 1080);
+    EXPECT_EQ(Prefs().Find("Resolucao_Largura"), PrefValue(2340));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1u) << bad;
+  }
 }
 
 TEST_F(OptionsTest, ResolutionButtonsSetSharesOfTheNativeSizeFullScreenAndSaveTheCode) {
@@ -205,12 +217,17 @@ TEST_F(OptionsTest, OutOfRangeCodesChangeAndSaveNothing) {
   Prefs().SetInt("Qualidade", -1);
   Prefs().SetInt("Resolucao", 4);
   VehicleRegistry::SetControlMode(ControlMode::Joystick);
+  CapturingLogSink log;
   Screen& s = Open("Menu");
-  // Saved codes outside the tables leave their group as authored.
-  EXPECT_EQ(s.Highlights(), (std::array<bool, 4>{true, true, true, true}));
-  EXPECT_EQ(VehicleRegistry::GetControlMode(), ControlMode::Joystick);
-  EXPECT_EQ(s.QualityLooks(), kUntouched);
-  EXPECT_EQ(s.ResolutionLooks(), kUntouched);
+  // Saved codes outside the tables read as the defaults, one warning each.
+  EXPECT_EQ(s.Highlights(), (std::array<bool, 4>{true, false, false, false}));
+  EXPECT_EQ(VehicleRegistry::GetControlMode(), ControlMode::TouchButtons);
+  EXPECT_EQ(s.QualityLooks(), Selected(3));
+  EXPECT_EQ(s.ResolutionLooks(), Selected(3));
+  EXPECT_EQ(log.CountContaining("stored control scheme 9"), 1u);
+  EXPECT_EQ(log.CountContaining("stored quality -1"), 1u);
+  EXPECT_EQ(log.CountContaining("stored resolution 4"), 1u);
+  EXPECT_EQ(Prefs().GetInt("Qualidade", 0), -1) << "reading stores nothing";
 
   s.op->SetQualidade(2);
   s.op->SetResolucao(2);

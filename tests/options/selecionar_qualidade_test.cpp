@@ -7,6 +7,7 @@
 #include "options/frame_rate_counter.h"
 #include "options/options_scene.h"
 #include "options/types.h"
+#include "platform/core/log.h"
 #include "platform/engine/event.h"
 
 namespace slammed {
@@ -141,13 +142,19 @@ TEST_F(SelecionarQualidadeTest, ResolutionTogglesSetSharesOfTheNativeSizeAndTheO
   EXPECT_EQ(screen.resolution[3]->sprite, testing::kNormal);
 }
 
-TEST_F(SelecionarQualidadeTest, NoToggleOnChangesAndSavesNothingAndBadSavedCodesLeaveTheGroups) {
+TEST_F(SelecionarQualidadeTest, NoToggleOnChangesAndSavesNothingAndBadSavedCodesShowTheDefaults) {
   world_->Prefs().SetInt("Qualidade", 4);
   world_->Prefs().SetInt("Resolucao", -1);
   store_->writes.clear();
   const DisplaySettings before = world_->Display();
+  CapturingLogSink log;
   Open();
-  for (int i = 0; i < 4; ++i) EXPECT_FALSE(quality_[i]->IsOn() || resolution_[i]->IsOn());
+  EXPECT_TRUE(quality_[3]->IsOn());
+  EXPECT_TRUE(resolution_[3]->IsOn());
+  EXPECT_EQ(log.Count(LogLevel::Warning), 2u);
+  world_->Step(1.0 / 60);  // the bad saved codes are not followed frame by frame
+  EXPECT_TRUE(quality_[3]->IsOn());
+  AllOff();
   panel_->SetQualidade();
   panel_->SetResolucao();
   EXPECT_THAT(store_->writes, IsEmpty());
