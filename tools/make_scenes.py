@@ -644,7 +644,9 @@ def hud(race, title):
                    0, 20, 300, 30),
             button("FarClipCameras", "Câmera", [bind(GAME, "GameController", "FarClipCameras")], 0, -30, 150, 40),
         ]),
-        node("controllerButtons", rect(380, -200, 500, 300), active=not race, children=[
+        node("controllerButtons", rect(380, -200, 500, 300),
+             comp("AtualizarSlidesCarro", suspencao_bool=True, suspencao__suspFrente=f"{ctrl}/SetFrontSuspension",
+                  suspencao__suspTras=f"{ctrl}/SetRearSuspension"), active=not race, children=[
             button("LigarDesligarNeonCarro", "Neon", [bind(GAME, "GameController", "LigarDesligarNeonCarro")],
                    -160, 100, 150, 50),
             button("LigarDesligarNeonOSC", "Neon pulsante", [bind(GAME, "GameController", "LigarDesligarNeonOSC")],
@@ -655,7 +657,8 @@ def hud(race, title):
             slider("SetRearSuspension", 0, 0.6, 0.4, [bind(GAME, "GameController", "SetRearSuspension")],
                    0, -10, 300, 30),
             button("Respawn", "Voltar à pista", [bind(GAME, "GameController", "Respawn")], 0, -70, 200, 50),
-        ], comment="Shown from the countdown on in a race; always on the free map."),
+        ], comment="Shown from the countdown on in a race; always on the free map. The ride-height sliders "
+                    "show the car's stored values."),
         button("bntPrint", "Foto", [bind(PRINT, "CameraPrint", "EsconderMostrarUI")], 580, 320, 100, 50),
         button("bntLogo", "slammed", [bind(PRINT, "CameraPrint", "EsconderMostrarUI")], 560, -320, 140, 50,
                active=False, sprite="HUD/Logo"),

@@ -79,7 +79,8 @@ void MenuController::SelecionarVeiculo(int id) {
     if (GameObject* botao = bntCarros[static_cast<std::size_t>(id)].get(); botao && botao->ChildCount() > 0)
       botao->Child(0).SetActive(true);
 
-  const bool desbloqueado = save.GetPrecoCarro(id) < 1;
+  // One rule for every price: 0 is unlocked, anything else (a negative price too) locked.
+  const bool desbloqueado = save.GetPrecoCarro(id) == 0;
   MostrarBotoesCarro(desbloqueado);
   if (desbloqueado) idUltimoCarroSelecionado = id;
 
@@ -100,7 +101,7 @@ void MenuController::RemoverSelecaoBotoes() {
 }
 
 void MenuController::VerificarCompraCarro() {
-  if (Save().GetPrecoCarro(idCarro) > 0) {
+  if (Save().GetPrecoCarro(idCarro) != 0) {
     SetActiveIfPresent(bntJogar, false);
     SetActiveIfPresent(bntLiberarCarro, true);
     SetActiveIfPresent(skin0, false);
@@ -121,7 +122,7 @@ void MenuController::Liberar() {
 void MenuController::LiberarCarroDpsDoAds() {
   SaveController& save = Save();
   save.SetPrecoCarro(idCarroSelecionado, 0);
-  const bool desbloqueado = save.GetPrecoCarro(idCarroSelecionado) <= 0;
+  const bool desbloqueado = save.GetPrecoCarro(idCarroSelecionado) == 0;
   MostrarBotoesCarro(desbloqueado);
   if (desbloqueado) idUltimoCarroSelecionado = idCarroSelecionado;
 }

@@ -7,6 +7,8 @@
 
 namespace slammed {
 
+class SaveController;
+
 // Each switch syncs one group of sliders. Setting a slider notifies its listeners when the value
 // changes, so the bound workshop handler applies the stored value again and stores it back.
 // Sliders that are not set are skipped.
@@ -34,6 +36,10 @@ class AtualizarSlidesCarro : public Component {
   // Reads each value under the current car's number (looked up afresh for every value) from the
   // float family of the save controller. Throws GameError without a current car or save controller.
   void AtualizarSlides();
+  // While its panel is shown, every synced slider follows the stored value of the car it acts
+  // on, without notifying: a slider never shows another car's value or a stale one, and showing
+  // stores nothing. Quiet when there is no car or save controller.
+  void Update() override;
 
   bool suspencao_bool = false;
   bool cambagem_bool = false;
@@ -44,6 +50,12 @@ class AtualizarSlidesCarro : public Component {
   TamanhoAroCarro tamanhoAroCarro;
   PosRodaCarro posRodaCarro;
   TalaRoda talaRoda;
+
+ private:
+  // Calls fn(slider, part code) for every slider the switches sync, in the order AtualizarSlides
+  // takes them.
+  template <class Fn>
+  void ForEachSynced(const SaveController& s, Fn&& fn) const;
 };
 
 }  // namespace slammed

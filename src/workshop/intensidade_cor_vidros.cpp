@@ -1,6 +1,8 @@
 // IntensidadeCorVidros: the glass-tint slider's start and value change.
 #include "workshop/intensidade_cor_vidros.h"
 
+#include <cmath>
+
 #include "platform/engine/singleton.h"
 #include "workshop/lookup.h"
 
@@ -12,9 +14,19 @@ using workshop_detail::SaveDaCena;
 IntensidadeCorVidros* IntensidadeCorVidros::Instance() { return SceneSingleton<IntensidadeCorVidros>::Instance(); }
 
 void IntensidadeCorVidros::Start() {
-  const int id = CarroAtual("IntensidadeCorVidros").carro.idCarro;
-  float alfa = SaveDaCena("IntensidadeCorVidros").GetAlfaVidro(id);
-  if (Slider* sl = slider.get()) sl->SetValue(alfa);
+  CarroAtual("IntensidadeCorVidros");
+  Update();
+}
+
+// The slider shows the tint strength the current car runs on (its start-up read it from the
+// store, checked), whichever car that is and however it was set; showing stores nothing.
+void IntensidadeCorVidros::Update() {
+  Slider* sl = slider.get();
+  Carro* c = Carro::Instance().get();
+  if (!sl || !c) return;
+  const float alfa = c->carro.corVidro.a;
+  if (std::isfinite(alfa) && alfa >= sl->MinValue() && alfa <= sl->MaxValue() && sl->Value() != alfa)
+    sl->SetValueWithoutNotify(alfa);
 }
 
 void IntensidadeCorVidros::AtualizarValor() {

@@ -14,8 +14,11 @@ class IntensidadeCorVidros : public Component {
   // The scene's glass-tint component (cached; found again once destroyed), or nullptr.
   static IntensidadeCorVidros* Instance();
 
-  // Shows the stored tint strength of the current car on the slider (notifying its listeners).
+  // Show the current car's tint strength (as its start-up loaded it, or as changed since) on the
+  // slider without notifying, from the start on and whenever it differs: the slider never shows
+  // another car's strength, and showing stores nothing.
   void Start() override;
+  void Update() override;
   // Bound to the slider's value change: the car's glass colour takes the slider's value as its
   // alpha, is re-applied, and is stored whole; the strength is stored on its own as well.
   void AtualizarValor();

@@ -221,4 +221,48 @@ show json
   EXPECT_EQ(Views(second, "toggle720").back()["value"], true);
 }
 
+TEST(PlayerSessions, EverySliderShowsTheValueOfTheCarItActsOn) {
+  ScratchDir dir("sliders");
+  ScriptOutput run = RunConsole(dir, R"(wait 2
+tap Garagem
+tap SelecionarVeiculo2
+tap bntLiberarCarro
+wait 7
+tap VoltarMenuPrincipal
+tap bntEditar                   # Corisco
+tap Pintura
+slide AtualizarValor 0.9
+tap Suspensao
+slide SetFrontSuspension 0.3
+tap SairOficina
+tap Garagem
+tap SelecionarVeiculo0
+tap VoltarMenuPrincipal
+tap bntEditar                   # Brisa: its own tint strength
+tap Pintura
+show json
+tap SairOficina
+tap Garagem
+tap SelecionarVeiculo2
+tap VoltarMenuPrincipal
+tap bntEditar                   # Corisco again
+tap Pintura
+show json
+tap SairOficina
+tap Correr
+wait 12                         # the countdown brings up the race controls
+show json
+)");
+  ASSERT_EQ(run.status, 0) << run.Text();
+  std::vector<Json> tint = Views(run, "AtualizarValor");
+  ASSERT_EQ(tint.size(), 2u) << run.Text();
+  EXPECT_EQ(tint[0]["value"], 0.5);
+  EXPECT_EQ(tint[1]["value"], 0.9);
+  // On the map the ride-height slider shows the stored value the car runs on, not the scene's 0.4.
+  std::vector<Json> height = Views(run, "SetFrontSuspension");
+  ASSERT_FALSE(height.empty()) << run.Text();
+  EXPECT_EQ(height.back()["path"], "Canvas/HUD/controllerButtons/SetFrontSuspension");
+  EXPECT_EQ(height.back()["value"], 0.3);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -171,6 +172,44 @@ TEST_F(MenuTest, SkinsActOnTheCarOnDisplay) {
   m.menu->MostrarSkin(0);  // own paint is always free
   EXPECT_FALSE(m.Shown("Canvas/LiberarSkin"));
   EXPECT_EQ(m.Car(0).carroSkin.numSkin, 0);  // the other cars are untouched
+}
+
+TEST_F(MenuTest, ChoosingAnotherCarHidesTheSkinUnlockAndShowsThatCarsChosenSkin) {
+  MenuWorld w;
+  w.prefs().SetInt("carro_1", 0);
+  const std::string own1 = std::to_string(OwnNumber(1));
+  w.prefs().SetInt("carro_" + own1 + "_Skin_1", 0);
+  w.prefs().SetInt("skinCarro" + own1, 1);
+  Menu m = w.Open();
+  m.menu->MostrarSkin(2);  // car 0's skin 2 is locked: tried on, unlock offered
+  ASSERT_TRUE(m.Shown("Canvas/LiberarSkin"));
+  ASSERT_TRUE(Tap(w.world(), "Canvas/ListaCarros/Carro1"));
+  EXPECT_FALSE(m.Shown("Canvas/LiberarSkin"));  // the video would unlock nothing on this car
+  EXPECT_EQ(m.Car(1).carroSkin.numSkin, 1);       // its last chosen unlocked skin
+  ASSERT_TRUE(Tap(w.world(), "Canvas/Voltar"));
+  EXPECT_EQ(m.Car(1).carroSkin.numSkin, 1);
+  m.menu->SelecionarVeiculo(0);
+  EXPECT_EQ(m.Car(0).carroSkin.numSkin, 0);  // the locked try-on is put back
+  EXPECT_FALSE(m.Shown("Canvas/LiberarSkin"));
+}
+
+TEST_F(MenuTest, APriceOtherThanZeroIsLockedEverywhere) {
+  for (int price : {-1, std::numeric_limits<int>::min(), 2, std::numeric_limits<int>::max()}) {
+    SCOPED_TRACE(price);
+    MenuWorld w;
+    w.prefs().SetInt("carro", 2);
+    w.prefs().SetInt("carro_2", price);
+    Menu m = w.Open();
+    ExpectShowing(w, m, 0);  // a locked choice opens on car 0
+    m.menu->SelecionarVeiculo(2);
+    EXPECT_FALSE(m.Shown("Canvas/Editar"));
+    EXPECT_TRUE(m.Shown("Canvas/LiberarCarro"));
+    EXPECT_EQ(m.menu->idUltimoCarroSelecionado, 0);
+    m.menu->VerificarCompraCarro();
+    EXPECT_FALSE(m.Shown("Canvas/Jogar"));
+    m.menu->VoltarMenuPrincipal();
+    ExpectShowing(w, m, 0);
+  }
 }
 
 TEST_F(MenuTest, ThePurchaseCheckFollowsTheCarOnDisplay) {
