@@ -2,8 +2,6 @@
 #include "app/game.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "ads/types.h"
 #include "app/workshop_commands.h"
@@ -70,14 +68,6 @@ std::unique_ptr<PrefStore> OpenStore(GameOptions& options) {
   return OpenDefaultPrefStore();
 }
 
-std::string ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw ContentError("cannot read " + file.string());
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 }  // namespace
 
 Game::Game(GameOptions options) {
@@ -90,10 +80,10 @@ Game::Game(GameOptions options) {
   ads_ = std::make_unique<AdNetwork>(*world_, LoadAdSettings((options.content / "config" / "ads.json").string()));
   bridge_ = std::make_unique<HeadlessPlatformBridge>(PlatformSettings{}, options.out);
   world_->LendService<PlatformBridge>(*bridge_);
-  auto links = options.content / "config" / "links.json";
-  world_->EmplaceService<LinkSettings>(ParseLinkSettings(ReadText(links), links.string()));
+  world_->EmplaceService<LinkSettings>(LoadLinkSettings(options.content / "config" / "links.json"));
   AddCarTemplateValidators(content_);
   content_.LoadDirectory(options.content, *world_);
+  content_.RequireScene(kFirstScene);
   world_->LoadScene(kFirstScene);
   // One frame runs the scene's start steps, so the menu is on screen when the player looks.
   world_->Step(1.0 / 60.0);

@@ -3,18 +3,16 @@
 
 #include <algorithm>
 #include <cctype>
-#include <nlohmann/json.hpp>
 #include <initializer_list>
 #include <optional>
 #include <string>
 
 #include "platform/core/errors.h"
+#include "platform/core/json_reader.h"
 #include "platform/os/desktop_platform_bridge.h"
 
 namespace slammed {
 namespace {
-
-using Json = nlohmann::json;
 
 // "scheme:rest": a letter, then letters, digits, '+', '-' or '.', a colon and something after
 // it; no spaces or control characters anywhere.
@@ -32,103 +30,53 @@ bool IsAppAddress(std::string_view a) {
   });
 }
 
-class Reader {
- public:
-  explicit Reader(const std::string& source) : source_(source) {}
-
-  [[noreturn]] void Fail(const std::string& key, const std::string& what) const {
-    throw ContentError(source_ + ": " + key + ": " + what);
-  }
-
-  // The object under `key` of `j`, refusing any member not in `known`.
-  const Json& Object(const Json& j, const std::string& path, const std::string& key,
-                     std::initializer_list<const char*> known) const {
-    const Json& v = Member(j, path, key);
-    const std::string here = Join(path, key);
-    if (!v.is_object()) Fail(here, "expected an object");
-    Refuse(v, here, known);
-    return v;
-  }
-
-  void Refuse(const Json& j, const std::string& path, std::initializer_list<const char*> known) const {
-    for (auto it = j.begin(); it != j.end(); ++it)
-      if (std::none_of(known.begin(), known.end(), [&](const char* k) { return it.key() == k; }))
-        Fail(Join(path, it.key()), "unknown key");
-  }
-
-  std::string WebAddress(const Json& j, const std::string& path, const std::string& key) const {
-    const Json& v = Member(j, path, key);
-    return CheckWeb(v, Join(path, key));
-  }
-
-  std::string CheckWeb(const Json& v, const std::string& here) const {
-    if (!v.is_string() || !DesktopPlatformBridge::IsWebAddress(v.get<std::string>()))
-      Fail(here, "expected an http or https address");
-    return v.get<std::string>();
-  }
-
-  std::string AppAddress(const Json& j, const std::string& path, const std::string& key) const {
-    auto it = j.find(key);
-    if (it == j.end()) return {};
-    if (!it->is_string() || !IsAppAddress(it->get<std::string>()))
-      Fail(Join(path, key), "expected an address with a scheme (\"scheme:...\")");
-    return it->get<std::string>();
-  }
-
-  static std::string Join(const std::string& path, const std::string& key) {
-    return path.empty() ? key : path + "." + key;
-  }
-
- private:
-  const Json& Member(const Json& j, const std::string& path, const std::string& key) const {
-    auto it = j.find(key);
-    if (it == j.end()) Fail(Join(path, key), "missing");
-    return *it;
-  }
-
-  const std::string& source_;
-};
-
-SocialPage ReadPage(const Reader& r, const Json& social, const char* name) {
-  const Json& page = r.Object(social, "social", name, {"web", "app"});
-  const std::string path = std::string("social.") + name;
-  return {.web = r.WebAddress(page, path, "web"), .app = r.AppAddress(page, path, "app")};
+std::string WebAddress(const JsonReader& v) {
+  if (!v.Value().is_string() || !DesktopPlatformBridge::IsWebAddress(v.Value().get<std::string>()))
+    v.Fail("expected an http or https address");
+  return v.Value().get<std::string>();
 }
 
-void ReadStorePages(const Reader& r, const Json& stores, const char* name,
-                    std::array<std::string, LinkSettings::kStorePages>& out) {
-  const std::string here = std::string("storePages.") + name;
-  auto it = stores.find(name);
-  if (it == stores.end()) r.Fail(here, "missing");
-  if (!it->is_array() || it->size() != LinkSettings::kStorePages)
-    r.Fail(here, "expected a list of " + std::to_string(LinkSettings::kStorePages) + " addresses");
-  for (std::size_t i = 0; i < LinkSettings::kStorePages; ++i)
-    out[i] = r.CheckWeb((*it)[i], here + "[" + std::to_string(i) + "]");
+SocialPage ReadPage(const JsonReader& social, const char* name) {
+  JsonReader page = social.Required(name);
+  page.Object("an object {\"web\", \"app\"}", {"web", "app"});
+  SocialPage out{.web = WebAddress(page.Required("web")), .app = {}};
+  if (auto app = page.Optional("app")) {
+    if (!app->Value().is_string() || !IsAppAddress(app->Value().get<std::string>()))
+      app->Fail("expected an address with a scheme (\"scheme:...\")");
+    out.app = app->Value().get<std::string>();
+  }
+  return out;
+}
+
+void ReadStorePages(const JsonReader& stores, const char* name, std::array<std::string, LinkSettings::kStorePages>& out) {
+  auto pages = stores.Required(name).List(
+      "a list of " + std::to_string(LinkSettings::kStorePages) + " addresses", LinkSettings::kStorePages);
+  for (std::size_t i = 0; i < LinkSettings::kStorePages; ++i) out[i] = WebAddress(pages[i]);
 }
 
 }  // namespace
 
 LinkSettings ParseLinkSettings(std::string_view text, const std::string& source) {
-  Json j;
-  try {
-    j = Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
-    throw ContentError(source + ": not valid JSON: " + e.what());
-  }
-  if (!j.is_object()) throw ContentError(source + ": expected an object of link settings");
-  Reader r(source);
-  r.Refuse(j, "", {"social", "storePages"});
+  const Json j = ParseJson(text, source);
+  const JsonReader r(j, source);
+  r.Object("an object of link settings", {"social", "storePages"});
 
   LinkSettings s;
-  const Json& social = r.Object(j, "", "social", {"facebook", "youtube", "instagram", "discord"});
-  s.facebook = ReadPage(r, social, "facebook");
-  s.youtube = ReadPage(r, social, "youtube");
-  s.instagram = ReadPage(r, social, "instagram");
-  s.discord = ReadPage(r, social, "discord");
-  const Json& stores = r.Object(j, "", "storePages", {"AbrirLinksGeral", "FacebookEPlayeAppStore"});
-  ReadStorePages(r, stores, "AbrirLinksGeral", s.storePagesAbrirLinksGeral);
-  ReadStorePages(r, stores, "FacebookEPlayeAppStore", s.storePagesFacebookEPlayeAppStore);
+  JsonReader social = r.Required("social");
+  social.Object("an object of social pages", {"facebook", "youtube", "instagram", "discord"});
+  s.facebook = ReadPage(social, "facebook");
+  s.youtube = ReadPage(social, "youtube");
+  s.instagram = ReadPage(social, "instagram");
+  s.discord = ReadPage(social, "discord");
+  JsonReader stores = r.Required("storePages");
+  stores.Object("an object of store page lists", {"AbrirLinksGeral", "FacebookEPlayeAppStore"});
+  ReadStorePages(stores, "AbrirLinksGeral", s.storePagesAbrirLinksGeral);
+  ReadStorePages(stores, "FacebookEPlayeAppStore", s.storePagesFacebookEPlayeAppStore);
   return s;
+}
+
+LinkSettings LoadLinkSettings(const std::filesystem::path& file) {
+  return ParseLinkSettings(ReadTextFile(file), file.string());
 }
 
 }  // namespace slammed

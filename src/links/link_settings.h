@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -34,8 +35,11 @@ struct LinkSettings {
 //   {"social": {"facebook": {"web": ..., "app": ...}, "youtube": ..., "instagram": ..., "discord": ...},
 //    "storePages": {"AbrirLinksGeral": [7 addresses], "FacebookEPlayeAppStore": [7 addresses]}}
 // Every web and store address must be an http or https address; "app" is optional and must be
-// an address with a scheme. Unknown keys are refused. Throws ContentError naming the source and
-// the key ("content/config/links.json: social.youtube.web: expected an http or https address").
+// an address with a scheme. Unknown keys are refused. Throws JsonReadError naming the source, the
+// path and what was expected ("content/config/links.json: /social/youtube/web: expected an http
+// or https address").
 LinkSettings ParseLinkSettings(std::string_view json, const std::string& source);
+// Reads the file; one that cannot be read throws ContentError with the system's reason.
+LinkSettings LoadLinkSettings(const std::filesystem::path& file);
 
 }  // namespace slammed

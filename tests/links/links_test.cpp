@@ -91,16 +91,18 @@ TEST_F(LinksTest, BadSettingsNameTheFileAndTheKey) {
     std::string message;
   };
   const Case cases[] = {
-      {[](Json& j) { j["social"]["youtube"].erase("web"); }, "links.json: social.youtube.web: missing"},
+      {[](Json& j) { j["social"]["youtube"].erase("web"); }, "links.json: /social/youtube: expected \"web\""},
       {[](Json& j) { j["social"]["facebook"]["web"] = "ftp://x.example"; },
-       "links.json: social.facebook.web: expected an http or https address"},
-      {[](Json& j) { j["social"]["instagram"]["app"] = "no scheme here"; }, "links.json: social.instagram.app: expected"},
+       "links.json: /social/facebook/web: expected an http or https address"},
+      {[](Json& j) { j["social"]["instagram"]["app"] = "no scheme here"; },
+       "links.json: /social/instagram/app: expected an address with a scheme"},
       {[](Json& j) { j["storePages"]["AbrirLinksGeral"][3] = 5; },
-       "links.json: storePages.AbrirLinksGeral[3]: expected an http or https address"},
+       "links.json: /storePages/AbrirLinksGeral/3: expected an http or https address"},
       {[](Json& j) { j["storePages"]["FacebookEPlayeAppStore"].erase(0); },
-       "links.json: storePages.FacebookEPlayeAppStore: expected a list of 7 addresses"},
-      {[](Json& j) { j["social"]["tiktok"] = Json::object(); }, "links.json: social.tiktok: unknown key"},
-      {[](Json& j) { j.erase("storePages"); }, "links.json: storePages: missing"},
+       "links.json: /storePages/FacebookEPlayeAppStore: expected a list of 7 addresses"},
+      {[](Json& j) { j["social"]["tiktok"] = Json::object(); },
+       "links.json: /social/tiktok: unknown key (expected one of facebook, youtube, instagram, discord)"},
+      {[](Json& j) { j.erase("storePages"); }, "links.json: expected \"storePages\""},
   };
   for (const Case& c : cases) {
     Json j = good;
@@ -113,6 +115,14 @@ TEST_F(LinksTest, BadSettingsNameTheFileAndTheKey) {
     }
   }
   EXPECT_THROW(ParseLinkSettings("{", "links.json"), ContentError);
+  std::string twice = ShippedSettingsText();
+  twice.insert(twice.find("\"web\""), "\"web\": \"https://a.example\", ");
+  try {
+    ParseLinkSettings(twice, "links.json");
+    ADD_FAILURE() << "accepted a key written twice";
+  } catch (const ContentError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("links.json: /social/facebook/web: duplicate key"));
+  }
 }
 
 TEST_F(LinksTest, InstalledAppQueryIsExactWalksFromTheStartAndStopsAtTheFirstMatch) {

@@ -33,10 +33,12 @@ struct AdSettings {
 
 // Reads settings from JSON text; `source` names the text in errors. The four identifiers
 // applicationId, bannerId, interstitialId and rewardedId are required, every other key is
-// optional and unknown keys are refused. Throws ContentError naming the source and the key.
+// optional and unknown keys are refused. Throws JsonReadError naming the source, the key and what
+// was expected there.
 AdSettings ParseAdSettings(std::string_view json, const std::string& source);
 
-// Reads settings from a file (content/config/ads.json). Throws ContentError naming the file.
+// Reads settings from a file (content/config/ads.json). Throws ContentError naming the file and
+// why it could not be read.
 AdSettings LoadAdSettings(const std::string& path);
 
 }  // namespace slammed

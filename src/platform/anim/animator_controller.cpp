@@ -3,6 +3,8 @@
 
 #include <set>
 
+#include "platform/core/json_reader.h"
+
 namespace slammed {
 
 const AnimatorParameter* AnimatorController::FindParameter(std::string_view n) const {
@@ -61,101 +63,84 @@ Json WriteArg(const HandlerArg& a) {
   return nullptr;
 }
 
-// Calls fn(key, value) for each key of an object, naming the key in any error it throws.
-template <class Fn>
-void EachKey(const Json& j, const std::string& where, Fn fn) {
-  if (!j.is_object()) throw FieldError(where + ": expected an object");
-  for (auto& [key, value] : j.items()) {
+AnimationEvent ReadEvent(const JsonReader& r, const RefResolver& resolver) {
+  r.Object("an event {\"time\", \"target\", \"type\", \"handler\", \"arg\"}", {"time", "target", "type", "handler", "arg"});
+  AnimationEvent e;
+  r.Read("time", e.time);
+  e.ownObject = true;
+  if (auto target = r.Optional("target")) {
     try {
-      fn(key, value);
-    } catch (const FieldError& e) {
-      throw FieldError(where + "." + key + ": " + e.what());
+      FieldTraits<Ref<GameObject>>::Read(e.binding.target, target->Value(), resolver);
+    } catch (const FieldError& err) {
+      target->Fail(err.what());
+    }
+    e.ownObject = target->Value().is_null();
+  }
+  r.Read("type", e.binding.type);
+  r.Read("handler", e.binding.handler);
+  if (auto arg = r.Optional("arg")) {
+    try {
+      ReadArg(e.binding.arg, arg->Value());
+    } catch (const FieldError& err) {
+      arg->Fail(err.what());
     }
   }
+  if (e.binding.type.empty() || e.binding.handler.empty()) r.Fail("an event needs a \"type\" and a \"handler\"");
+  return e;
 }
-
-template <class T, class Fn>
-void EachItem(const Json& j, const std::string& where, std::vector<T>& out, Fn fn) {
-  if (!j.is_array()) throw FieldError(where + ": expected a list");
-  out.clear();
-  for (std::size_t i = 0; i < j.size(); ++i) {
-    out.emplace_back();
-    fn(out.back(), j[i], where + "[" + std::to_string(i) + "]");
-  }
-}
-
-[[noreturn]] void Unknown() { throw FieldError("unknown key"); }
 
 }  // namespace
 
-std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const Json& j, const RefResolver& r) {
+std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const Json& j, const RefResolver& resolver) {
+  // The controller is a field value: its paths are relative to the field, and the content reader
+  // that called puts them after the field's own path and file.
+  static const std::string kNoFile;
   auto c = std::make_shared<AnimatorController>();
-  EachKey(j, "controller", [&](const std::string& key, const Json& v) {
-    if (key == "name") {
-      FieldTraits<std::string>::Read(c->name, v, r);
-    } else if (key == "default") {
-      FieldTraits<std::string>::Read(c->defaultState, v, r);
-    } else if (key == "parameters") {
-      EachItem(v, "", c->parameters, [&](AnimatorParameter& p, const Json& pj, const std::string& w) {
-        EachKey(pj, w, [&](const std::string& k, const Json& x) {
-          if (k == "name") FieldTraits<std::string>::Read(p.name, x, r);
-          else if (k == "default") FieldTraits<float>::Read(p.defaultValue, x, r);
-          else if (k == "type") {
-            if (x == "float") p.type = AnimatorParameterType::Float;
-            else if (x == "trigger") p.type = AnimatorParameterType::Trigger;
-            else throw FieldError("expected \"float\" or \"trigger\"");
-          } else Unknown();
-        });
-      });
-    } else if (key == "clips") {
-      EachItem(v, "", c->clips, [&](AnimationClip& clip, const Json& cj, const std::string& w) {
-        EachKey(cj, w, [&](const std::string& k, const Json& x) {
-          if (k == "name") FieldTraits<std::string>::Read(clip.name, x, r);
-          else if (k == "length") FieldTraits<float>::Read(clip.length, x, r);
-          else if (k == "loop") FieldTraits<bool>::Read(clip.loop, x, r);
-          else if (k == "events") {
-            EachItem(x, "", clip.events, [&](AnimationEvent& e, const Json& ej, const std::string& ew) {
-              e.ownObject = true;
-              EachKey(ej, ew, [&](const std::string& ek, const Json& ex) {
-                if (ek == "time") FieldTraits<float>::Read(e.time, ex, r);
-                else if (ek == "target") {
-                  FieldTraits<Ref<GameObject>>::Read(e.binding.target, ex, r);
-                  e.ownObject = ex.is_null();
-                } else if (ek == "type") FieldTraits<std::string>::Read(e.binding.type, ex, r);
-                else if (ek == "handler") FieldTraits<std::string>::Read(e.binding.handler, ex, r);
-                else if (ek == "arg") ReadArg(e.binding.arg, ex);
-                else Unknown();
-              });
-              if (e.binding.type.empty() || e.binding.handler.empty())
-                throw FieldError(ew + ": an event needs a \"type\" and a \"handler\"");
-            });
-          } else Unknown();
-        });
-      });
-    } else if (key == "states") {
-      EachItem(v, "", c->states, [&](AnimatorState& s, const Json& sj, const std::string& w) {
-        EachKey(sj, w, [&](const std::string& k, const Json& x) {
-          if (k == "name") FieldTraits<std::string>::Read(s.name, x, r);
-          else if (k == "clip") FieldTraits<std::string>::Read(s.clip, x, r);
-          else if (k == "speed") FieldTraits<float>::Read(s.speed, x, r);
-          else if (k == "next") FieldTraits<std::string>::Read(s.next, x, r);
-          else Unknown();
-        });
-      });
-    } else if (key == "transitions") {
-      EachItem(v, "", c->transitions, [&](AnimatorTransition& t, const Json& tj, const std::string& w) {
-        EachKey(tj, w, [&](const std::string& k, const Json& x) {
-          if (k == "from") FieldTraits<std::string>::Read(t.from, x, r);
-          else if (k == "to") FieldTraits<std::string>::Read(t.to, x, r);
-          else if (k == "trigger") FieldTraits<std::string>::Read(t.trigger, x, r);
-          else Unknown();
-        });
-      });
-    } else {
-      Unknown();
-    }
-  });
   try {
+    const JsonReader r(j, kNoFile);
+    r.Object("a controller {\"name\", \"parameters\", \"clips\", \"states\", \"transitions\", \"default\"}",
+             {"name", "parameters", "clips", "states", "transitions", "default"});
+    r.Read("name", c->name);
+    r.Read("default", c->defaultState);
+    if (auto list = r.Optional("parameters"))
+      for (const JsonReader& pr : list->List("a list of parameters")) {
+        pr.Object("a parameter {\"name\", \"type\", \"default\"}", {"name", "type", "default"});
+        AnimatorParameter& p = c->parameters.emplace_back();
+        pr.Read("name", p.name);
+        pr.Read("default", p.defaultValue);
+        if (auto type = pr.Optional("type")) {
+          if (type->Value() == "float") p.type = AnimatorParameterType::Float;
+          else if (type->Value() == "trigger") p.type = AnimatorParameterType::Trigger;
+          else type->Fail("expected \"float\" or \"trigger\"");
+        }
+      }
+    if (auto list = r.Optional("clips"))
+      for (const JsonReader& cr : list->List("a list of clips")) {
+        cr.Object("a clip {\"name\", \"length\", \"loop\", \"events\"}", {"name", "length", "loop", "events"});
+        AnimationClip& clip = c->clips.emplace_back();
+        cr.Read("name", clip.name);
+        cr.Read("length", clip.length);
+        cr.Read("loop", clip.loop);
+        if (auto events = cr.Optional("events"))
+          for (const JsonReader& er : events->List("a list of events")) clip.events.push_back(ReadEvent(er, resolver));
+      }
+    if (auto list = r.Optional("states"))
+      for (const JsonReader& sr : list->List("a list of states")) {
+        sr.Object("a state {\"name\", \"clip\", \"speed\", \"next\"}", {"name", "clip", "speed", "next"});
+        AnimatorState& st = c->states.emplace_back();
+        sr.Read("name", st.name);
+        sr.Read("clip", st.clip);
+        sr.Read("speed", st.speed);
+        sr.Read("next", st.next);
+      }
+    if (auto list = r.Optional("transitions"))
+      for (const JsonReader& tr : list->List("a list of transitions")) {
+        tr.Object("a transition {\"from\", \"to\", \"trigger\"}", {"from", "to", "trigger"});
+        AnimatorTransition& t = c->transitions.emplace_back();
+        tr.Read("from", t.from);
+        tr.Read("to", t.to);
+        tr.Read("trigger", t.trigger);
+      }
     c->Validate();
   } catch (const ContentError& e) {
     throw FieldError(e.what());

@@ -72,7 +72,8 @@ struct AnimatorController {
   //  "events": [{"time": 0.5, "target": "path" (absent: the animator's own object), "type":
   //  "Comp", "handler": "Fn", "arg": value}]}], "states": [{"name": "...", "clip": "...",
   //  "speed": 1, "next": "..."}], "transitions": [{"from": "...", "to": "...", "trigger": "..."}],
-  //  "default": "..."}. Event targets resolve through `resolver`. Throws FieldError/ContentError.
+  //  "default": "..."}. Event targets resolve through `resolver`. Throws FieldError, whose text
+  // starts with the JSON path below the controller ("/clips/0/length: expected a number").
   static std::shared_ptr<const AnimatorController> FromJson(const Json& j, const RefResolver& resolver);
   Json ToJson() const;
 };

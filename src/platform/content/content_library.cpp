@@ -4,10 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <set>
 
+#include "platform/core/json_reader.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/world.h"
 
@@ -25,28 +24,6 @@ namespace {
 
 // Deep enough for any real object tree; stops a hostile file from exhausting the stack.
 constexpr int kMaxDepth = 64;
-
-std::string Escape(std::string_view key) {
-  std::string out;
-  for (char c : key) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
-  }
-  return out;
-}
-
-std::string Child(const std::string& where, std::string_view key) { return where + "/" + Escape(key); }
-std::string Child(const std::string& where, std::size_t index) { return where + "/" + std::to_string(index); }
-
-class CompileError : public ContentError {
- public:
-  CompileError(std::string where, std::string what) : ContentError(what), where_(std::move(where)) {}
-  const std::string& Where() const { return where_; }
-
- private:
-  std::string where_;
-};
 
 // One file of the batch being loaded.
 struct Source {
@@ -71,127 +48,96 @@ class Compiler {
     if (s.state == Source::State::Failed) return false;
     s.state = Source::State::Busy;
     try {
-      if (s.file->kind == ContentFile::Kind::Scene) s.scene = SceneData(s);
-      else s.tmpl = Template(s);
+      JsonReader r(s.json, s.file->path);
+      if (s.file->kind == ContentFile::Kind::Scene) s.scene = SceneData(r);
+      else s.tmpl = Template(r);
       s.state = Source::State::Done;
-    } catch (const CompileError& e) {
-      problems_.push_back(ContentMessage(s.file->path, e.Where(), e.what()));
+    } catch (const JsonReadError& e) {
+      problems_.push_back(e.what());
       s.state = Source::State::Failed;
     }
     return s.state == Source::State::Done;
   }
 
  private:
-  [[noreturn]] static void Fail(const std::string& where, std::string what) { throw CompileError(where, std::move(what)); }
-
-  std::shared_ptr<ContentTemplateData> Template(Source& s) {
+  std::shared_ptr<ContentTemplateData> Template(const JsonReader& r) {
     auto data = std::make_shared<ContentTemplateData>();
-    data->file = s.file->path;
-    std::string stem = std::filesystem::path(s.file->path).stem().string();
-    data->root = Node(s.json, "", 0, &stem);
+    data->file = r.File();
+    std::string stem = std::filesystem::path(r.File()).stem().string();
+    data->root = Node(r, 0, &stem);
     return data;
   }
 
-  std::shared_ptr<ContentSceneData> SceneData(Source& s) {
-    Json& j = s.json;
-    if (!j.is_object()) Fail("", "expected a scene {\"name\", \"objects\"}");
-    Keys(j, "", {"name", "objects", "comment"});
+  std::shared_ptr<ContentSceneData> SceneData(const JsonReader& r) {
+    r.Object("a scene {\"name\", \"objects\"}", {"name", "objects"}, {"comment"});
     auto data = std::make_shared<ContentSceneData>();
-    data->file = s.file->path;
-    data->name = Name(j, "", nullptr);
-    auto objects = j.find("objects");
-    if (objects != j.end()) {
-      std::string where = "/objects";
-      if (!objects->is_array()) Fail(where, "expected a list of objects");
-      for (std::size_t i = 0; i < objects->size(); ++i) data->objects.push_back(Node((*objects)[i], Child(where, i), 0, nullptr));
-    }
+    data->file = r.File();
+    data->name = Name(r, nullptr);
+    for (const JsonReader& o : r.Required("objects").List("a list of objects")) data->objects.push_back(Node(o, 0, nullptr));
     return data;
-  }
-
-  static void Keys(const Json& j, const std::string& where, std::initializer_list<std::string_view> allowed) {
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      if (std::find(allowed.begin(), allowed.end(), it.key()) != allowed.end()) continue;
-      std::string list;
-      for (auto a : allowed)
-        if (a != "comment") list += (list.empty() ? "" : ", ") + std::string(a);
-      Fail(Child(where, it.key()), "unknown key (expected one of " + list + ")");
-    }
-  }
-
-  static std::string Text(const Json& j, const std::string& where, std::string_view key) {
-    auto it = j.find(key);
-    std::string at = Child(where, key);
-    if (it == j.end()) Fail(where, "expected \"" + std::string(key) + "\"");
-    if (!it->is_string() || it->get_ref<const std::string&>().empty()) Fail(at, "expected a non-empty text");
-    return it->get<std::string>();
   }
 
   // `fallback` is the name a template root takes from its file when it has none.
-  static std::string Name(const Json& j, const std::string& where, const std::string* fallback) {
-    if (fallback && !j.contains("name")) return *fallback;
-    std::string name = Text(j, where, "name");
-    if (name.find('/') != std::string::npos) Fail(Child(where, "name"), "a name may not contain \"/\"");
+  static std::string Name(const JsonReader& r, const std::string* fallback) {
+    if (fallback && !r.Has("name")) return *fallback;
+    JsonReader n = r.Required("name");
+    std::string name = n.NonEmptyText();
+    if (name.find('/') != std::string::npos) n.Fail("a name may not contain \"/\"");
     return name;
   }
 
-  static float Number(const Json& j, const std::string& where) {
-    if (!j.is_number()) Fail(where, "expected a number");
-    float f = j.get<float>();
-    if (!std::isfinite(f)) Fail(where, "expected a number within float range");
-    return f;
-  }
-
-  static Vec3 ReadVec3(const Json& j, const std::string& where) {
-    if (!j.is_array() || j.size() != 3) Fail(where, "expected [x, y, z]");
-    return {Number(j[0], Child(where, 0)), Number(j[1], Child(where, 1)), Number(j[2], Child(where, 2))};
+  static Vec3 ReadVec3(const JsonReader& r) {
+    auto v = r.List("[x, y, z]", 3);
+    return {v[0].Float(), v[1].Float(), v[2].Float()};
   }
 
   // Euler angles in degrees [x, y, z], turned about z, then x, then y; or a quaternion [x, y, z, w].
-  static Quat ReadRotation(const Json& j, const std::string& where) {
-    if (j.is_array() && j.size() == 3) {
-      Vec3 e = ReadVec3(j, where);
+  static Quat ReadRotation(const JsonReader& r) {
+    if (r.Value().is_array() && r.Value().size() == 3) {
+      Vec3 e = ReadVec3(r);
       return Quat::AxisAngle({0, 1, 0}, e.y) * Quat::AxisAngle({1, 0, 0}, e.x) * Quat::AxisAngle({0, 0, 1}, e.z);
     }
-    if (!j.is_array() || j.size() != 4) Fail(where, "expected Euler degrees [x, y, z] or a quaternion [x, y, z, w]");
-    Quat q{Number(j[0], Child(where, 0)), Number(j[1], Child(where, 1)), Number(j[2], Child(where, 2)),
-           Number(j[3], Child(where, 3))};
+    auto v = r.List("Euler degrees [x, y, z] or a quaternion [x, y, z, w]", 4);
+    Quat q{v[0].Float(), v[1].Float(), v[2].Float(), v[3].Float()};
     float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    if (!(n > 1e-6f) || !std::isfinite(n)) Fail(where, "expected a quaternion of non-zero length");
+    if (!(n > 1e-6f) || !std::isfinite(n)) r.Fail("expected a quaternion of non-zero length");
     return {q.x / n, q.y / n, q.z / n, q.w / n};
   }
 
-  static const TypeInfo* Type(const Json& j, const std::string& where) {
-    std::string name = Text(j, where, "type");
-    const TypeInfo* t = Registry::Global().Find(name);
-    if (!t) Fail(Child(where, "type"), "no component type \"" + name + "\"");
-    return t;
+  static const TypeInfo* Type(const JsonReader& r) {
+    JsonReader t = r.Required("type");
+    std::string name = t.NonEmptyText();
+    const TypeInfo* type = Registry::Global().Find(name);
+    if (!type) t.Fail("no component type \"" + name + "\"");
+    return type;
   }
 
-  // Field values are moved out of the parsed file, which is dropped after the load.
-  static std::vector<ContentField> Fields(Json& j, const std::string& where, const TypeInfo& type) {
+  static std::vector<ContentField> Fields(const JsonReader& r, const TypeInfo& type) {
     std::vector<ContentField> out;
-    auto it = j.find("fields");
-    if (it == j.end()) return out;
-    std::string at = Child(where, "fields");
-    if (!it->is_object()) Fail(at, "expected {\"field name\": value}");
-    for (auto f = it->begin(); f != it->end(); ++f) Field(type, f.key(), f.value(), Child(at, f.key()), out, 0);
+    auto fields = r.Optional("fields");
+    if (!fields) return out;
+    if (!fields->Value().is_object()) fields->Fail("expected {\"field name\": value}");
+    for (auto f = fields->Value().begin(); f != fields->Value().end(); ++f)
+      Field(type, f.key(), JsonReader(f.value(), r.File(), JsonPointerChild(fields->Path(), f.key())), out, 0);
     return out;
   }
 
   // A nested record may be written as dotted names or as an object of its own fields; both end
   // up as dotted names.
-  static void Field(const TypeInfo& type, const std::string& name, Json& value, const std::string& where,
+  static void Field(const TypeInfo& type, const std::string& name, const JsonReader& value,
                     std::vector<ContentField>& out, int depth) {
     if (type.FindField(name)) {
-      out.push_back({name, std::move(value), where});
+      out.push_back({name, value.Value(), value.Path()});
       return;
     }
-    if (value.is_object() && depth < kMaxDepth && HasFieldsUnder(type, name)) {
-      for (auto f = value.begin(); f != value.end(); ++f)
-        Field(type, name + "." + f.key(), f.value(), Child(where, f.key()), out, depth + 1);
+    const Json& v = value.Value();
+    if (v.is_object() && depth < kMaxDepth && HasFieldsUnder(type, name)) {
+      for (auto f = v.begin(); f != v.end(); ++f)
+        Field(type, name + "." + f.key(), JsonReader(f.value(), value.File(), JsonPointerChild(value.Path(), f.key())),
+              out, depth + 1);
       return;
     }
-    Fail(where, type.name + " has no field \"" + name + "\"");
+    value.Fail(type.name + " has no field \"" + name + "\"");
   }
 
   static bool HasFieldsUnder(const TypeInfo& type, const std::string& prefix) {
@@ -202,19 +148,13 @@ class Compiler {
   }
 
   // The transform and flags a node sets; an instance node sets only those it names.
-  static void Common(const Json& j, const std::string& where, ContentNode& n, bool instance) {
-    auto str = [&](const char* key, std::optional<std::string>& out) {
-      if (j.contains(key)) out = Text(j, where, key);
-    };
-    str("tag", n.tag);
-    str("layer", n.layer);
-    if (auto it = j.find("active"); it != j.end()) {
-      if (!it->is_boolean()) Fail(Child(where, "active"), "expected true or false");
-      n.active = it->get<bool>();
-    }
-    if (auto it = j.find("position"); it != j.end()) n.position = ReadVec3(*it, Child(where, "position"));
-    if (auto it = j.find("rotation"); it != j.end()) n.rotation = ReadRotation(*it, Child(where, "rotation"));
-    if (auto it = j.find("scale"); it != j.end()) n.scale = ReadVec3(*it, Child(where, "scale"));
+  static void Common(const JsonReader& r, ContentNode& n, bool instance) {
+    if (auto v = r.Optional("tag")) n.tag = v->NonEmptyText();
+    if (auto v = r.Optional("layer")) n.layer = v->NonEmptyText();
+    if (auto v = r.Optional("active")) n.active = v->Flag();
+    if (auto v = r.Optional("position")) n.position = ReadVec3(*v);
+    if (auto v = r.Optional("rotation")) n.rotation = ReadRotation(*v);
+    if (auto v = r.Optional("scale")) n.scale = ReadVec3(*v);
     if (!instance) {
       // Plain nodes state every value, so a copy never depends on what CreateObject defaults to.
       if (!n.tag) n.tag = "Untagged";
@@ -226,90 +166,68 @@ class Compiler {
     }
   }
 
-  ContentNode Node(Json& j, const std::string& where, int depth, const std::string* fallbackName) {
-    if (depth > kMaxDepth) Fail(where, "objects nested deeper than " + std::to_string(kMaxDepth));
-    if (!j.is_object()) Fail(where, "expected an object {\"name\", ...}");
+  ContentNode Node(const JsonReader& r, int depth, const std::string* fallbackName) {
+    if (depth > kMaxDepth) r.Fail("objects nested deeper than " + std::to_string(kMaxDepth));
+    if (!r.Value().is_object()) r.Fail("expected an object {\"name\", ...}");
     ContentNode n;
-    n.where = where;
-    if (j.contains("template")) {
-      Keys(j, where, {"template", "name", "tag", "layer", "active", "position", "rotation", "scale", "overrides",
-                      "comment"});
-      n.instance = Instance(Text(j, where, "template"), Child(where, "template"));
-      if (j.contains("name")) n.name = Name(j, where, nullptr);
-      Common(j, where, n, true);
-      if (auto it = j.find("overrides"); it != j.end()) {
-        std::string at = Child(where, "overrides");
-        if (!it->is_array()) Fail(at, "expected a list of {\"object\", \"type\", \"fields\"}");
-        for (std::size_t i = 0; i < it->size(); ++i) n.overrides.push_back(Override((*it)[i], Child(at, i)));
-      }
+    n.where = r.Path();
+    if (r.Has("template")) {
+      r.Object("an instance", {"template", "name", "tag", "layer", "active", "position", "rotation", "scale", "overrides"},
+               {"comment"});
+      JsonReader t = r.Required("template");
+      n.instance = Instance(t.NonEmptyText(), t);
+      if (r.Has("name")) n.name = Name(r, nullptr);
+      Common(r, n, true);
+      if (auto ovs = r.Optional("overrides"))
+        for (const JsonReader& ov : ovs->List("a list of {\"object\", \"type\", \"fields\"}")) n.overrides.push_back(Override(ov));
       return n;
     }
-    Keys(j, where, {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children",
-                    "comment"});
-    n.name = Name(j, where, fallbackName);
-    Common(j, where, n, false);
-    if (auto it = j.find("components"); it != j.end()) {
-      std::string at = Child(where, "components");
-      if (!it->is_array()) Fail(at, "expected a list of {\"type\", \"fields\"}");
-      for (std::size_t i = 0; i < it->size(); ++i) {
-        Json& c = (*it)[i];
-        std::string cw = Child(at, i);
-        if (!c.is_object()) Fail(cw, "expected a component {\"type\", \"fields\"}");
-        Keys(c, cw, {"type", "fields", "comment"});
-        const TypeInfo* type = Type(c, cw);
-        if (!type->add) Fail(Child(cw, "type"), type->name + " cannot be created from content");
-        n.components.push_back({type, Fields(c, cw, *type)});
+    r.Object("an object", {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"},
+             {"comment"});
+    n.name = Name(r, fallbackName);
+    Common(r, n, false);
+    if (auto comps = r.Optional("components"))
+      for (const JsonReader& c : comps->List("a list of {\"type\", \"fields\"}")) {
+        c.Object("a component {\"type\", \"fields\"}", {"type", "fields"}, {"comment"});
+        const TypeInfo* type = Type(c);
+        if (!type->add) c.FailBelow("/type", type->name + " cannot be created from content");
+        n.components.push_back({type, Fields(c, *type)});
       }
-    }
-    if (auto it = j.find("children"); it != j.end()) {
-      std::string at = Child(where, "children");
-      if (!it->is_array()) Fail(at, "expected a list of objects");
-      for (std::size_t i = 0; i < it->size(); ++i) n.children.push_back(Node((*it)[i], Child(at, i), depth + 1, nullptr));
-    }
+    if (auto children = r.Optional("children"))
+      for (const JsonReader& child : children->List("a list of objects")) n.children.push_back(Node(child, depth + 1, nullptr));
     return n;
   }
 
-  ContentOverride Override(Json& j, const std::string& where) {
-    if (!j.is_object()) Fail(where, "expected {\"object\", \"type\", \"fields\"}");
-    Keys(j, where, {"object", "type", "fields", "comment"});
+  ContentOverride Override(const JsonReader& r) {
+    r.Object("{\"object\", \"type\", \"fields\"}", {"object", "type", "fields"}, {"comment"});
     ContentOverride ov;
-    ov.where = where;
-    if (auto it = j.find("object"); it != j.end()) {
-      if (!it->is_string()) Fail(Child(where, "object"), "expected an object path below the instance");
-      ov.object = it->get<std::string>();
+    ov.where = r.Path();
+    if (auto o = r.Optional("object")) {
+      if (!o->Value().is_string()) o->Fail("expected an object path below the instance");
+      ov.object = o->Value().get<std::string>();
       if (ov.object == ".") ov.object.clear();
     }
-    ov.type = Type(j, where);
-    ov.fields = Fields(j, where, *ov.type);
+    ov.type = Type(r);
+    ov.fields = Fields(r, *ov.type);
     return ov;
   }
 
-  std::shared_ptr<const ContentTemplateData> Instance(const std::string& path, const std::string& where) {
+  std::shared_ptr<const ContentTemplateData> Instance(const std::string& path, const JsonReader& at) {
     if (auto it = byPath_.find(path); it != byPath_.end()) {
       Source& s = *it->second;
-      if (s.state == Source::State::Busy) Fail(where, "\"" + path + "\" instances itself through this file");
-      if (!Compile(s)) Fail(where, "\"" + path + "\" could not be loaded (" + s.file->path + ")");
+      if (s.state == Source::State::Busy) at.Fail("\"" + path + "\" instances itself through this file");
+      if (!Compile(s)) at.Fail("\"" + path + "\" could not be loaded (" + s.file->path + ")");
       return s.tmpl;
     }
     if (previous_)
       if (auto t = previous_(path)) return t;
-    Fail(where, "no template \"" + path + "\"");
+    at.Fail("no template \"" + path + "\"");
   }
 
   std::map<std::string, Source*>& byPath_;
   Previous previous_;
   std::vector<std::string>& problems_;
 };
-
-std::string ParseMessage(const std::exception& e) {
-  // nlohmann prefixes "[json.exception.parse_error.101] "; the rest says where and why.
-  std::string_view m = e.what();
-  if (m.starts_with("[json.exception.")) {
-    std::size_t close = m.find("] ");
-    if (close != std::string_view::npos) m.remove_prefix(close + 2);
-  }
-  return "not valid JSON: " + std::string(m);
-}
 
 }  // namespace
 
@@ -351,7 +269,8 @@ void RunCheck(const ContentValidator& fn, const ContentCheck& check, std::string
 }
 }  // namespace
 
-void ContentLibrary::Check(World& world, const TemplateEntry& t, std::vector<std::string>& problems) const {
+void ContentLibrary::Check(World& world, const TemplateEntry& t, const ContentCheck::TemplateLookup& has,
+                           std::vector<std::string>& problems) const {
   const std::string& file = t.tmpl->Data().file;
   try {
     world.BuildDetached("content check", [&](Scene& scene) {
@@ -360,7 +279,7 @@ void ContentLibrary::Check(World& world, const TemplateEntry& t, std::vector<std
       for (const Validator& v : templateValidators_) {
         auto path = std::find_if(t.paths.begin(), t.paths.end(), [&](const std::string& p) { return p.starts_with(v.prefix); });
         if (path == t.paths.end()) continue;
-        ContentCheck check(file, *path, scene, &root, where);
+        ContentCheck check(file, *path, scene, &root, where, has);
         RunCheck(v.fn, check, "\"" + v.prefix + "\"", problems);
       }
     });
@@ -369,12 +288,13 @@ void ContentLibrary::Check(World& world, const TemplateEntry& t, std::vector<std
   }
 }
 
-void ContentLibrary::Check(World& world, const ContentSceneTemplate& s, std::vector<std::string>& problems) const {
+void ContentLibrary::Check(World& world, const ContentSceneTemplate& s, const ContentCheck::TemplateLookup& has,
+                           std::vector<std::string>& problems) const {
   try {
     world.BuildDetached(s.Data().name, [&](Scene& scene) {
       ContentWhereMap where;
       s.Build(scene, &where);
-      ContentCheck check(s.Data().file, s.Data().name, scene, nullptr, where);
+      ContentCheck check(s.Data().file, s.Data().name, scene, nullptr, where, has);
       for (const ContentValidator& v : sceneValidators_) RunCheck(v, check, "scenes", problems);
     });
   } catch (const std::exception& e) {
@@ -392,9 +312,9 @@ ContentLibrary::Loaded ContentLibrary::Load(const std::vector<ContentFile>& file
     Source& s = sources[i];
     s.file = &files[i];
     try {
-      s.json = Json::parse(files[i].text);
-    } catch (const Json::exception& e) {
-      problems.push_back(files[i].path + ": " + ParseMessage(e));
+      s.json = ParseJson(files[i].text, files[i].path);
+    } catch (const JsonReadError& e) {
+      problems.push_back(e.what());
       s.state = Source::State::Failed;
     }
     if (files[i].kind == ContentFile::Kind::Template) {
@@ -422,6 +342,9 @@ ContentLibrary::Loaded ContentLibrary::Load(const std::vector<ContentFile>& file
     if (!fresh) problems.push_back(s.file->path + ": scene \"" + s.scene->name + "\" is also defined in " + it->second->path);
   }
 
+  const ContentCheck::TemplateLookup has = [&](const std::string& path) {
+    return byPath.contains(path) || templates_.contains(path);
+  };
   // Build each once, with its checks; a file whose copy cannot be built is refused here rather
   // than when the game asks for it.
   std::vector<std::shared_ptr<const TemplateEntry>> newTemplates;
@@ -432,11 +355,11 @@ ContentLibrary::Loaded ContentLibrary::Load(const std::vector<ContentFile>& file
       auto entry = std::make_shared<TemplateEntry>();
       entry->tmpl = std::make_shared<ContentObjectTemplate>(s.tmpl);
       entry->paths = s.file->resourcePaths;
-      Check(world, *entry, problems);
+      Check(world, *entry, has, problems);
       newTemplates.push_back(entry);
     } else {
       auto scene = std::make_shared<ContentSceneTemplate>(s.scene);
-      Check(world, *scene, problems);
+      Check(world, *scene, has, problems);
       newScenes.push_back(scene);
     }
   }
@@ -470,12 +393,6 @@ std::vector<std::filesystem::path> JsonFiles(const std::filesystem::path& dir, s
   return out;
 }
 
-bool ReadText(const std::filesystem::path& file, std::string& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
 }  // namespace
 
 ContentLibrary::Loaded ContentLibrary::LoadDirectory(const std::filesystem::path& root, World& world) {
@@ -485,8 +402,12 @@ ContentLibrary::Loaded ContentLibrary::LoadDirectory(const std::filesystem::path
   std::vector<ContentFile> files;
   auto add = [&](const std::filesystem::path& file, ContentFile::Kind kind, std::vector<std::string> paths) {
     ContentFile f{.path = file.string(), .text = {}, .kind = kind, .resourcePaths = std::move(paths)};
-    if (!ReadText(file, f.text)) problems.push_back(f.path + ": cannot be read");
-    else files.push_back(std::move(f));
+    try {
+      f.text = ReadTextFile(file);
+      files.push_back(std::move(f));
+    } catch (const ContentError& e) {
+      problems.push_back(e.what());
+    }
   };
   for (const ContentFolder& folder : settings_.templateFolders) {
     std::filesystem::path dir = root / folder.dir;
@@ -499,15 +420,18 @@ ContentLibrary::Loaded ContentLibrary::LoadDirectory(const std::filesystem::path
   }
   for (auto& file : JsonFiles(root / settings_.sceneFolder, problems)) add(file, ContentFile::Kind::Scene, {});
   if (!problems.empty()) throw ContentLoadError(std::move(problems));
-  return Load(files, world);
+  Loaded loaded = Load(files, world);
+  sceneDir_ = (root / settings_.sceneFolder).string();
+  return loaded;
 }
 
 std::vector<std::string> ContentLibrary::ValidateAll(World& world) const {
   std::vector<std::string> problems;
   std::set<const TemplateEntry*> seen;
+  const ContentCheck::TemplateLookup has = [&](const std::string& path) { return templates_.contains(path); };
   for (auto& [path, entry] : templates_)
-    if (seen.insert(entry.get()).second) Check(world, *entry, problems);
-  for (auto& [name, scene] : scenes_) Check(world, *scene, problems);
+    if (seen.insert(entry.get()).second) Check(world, *entry, has, problems);
+  for (auto& [name, scene] : scenes_) Check(world, *scene, has, problems);
   return problems;
 }
 
@@ -519,6 +443,14 @@ const ContentObjectTemplate* ContentLibrary::FindTemplate(const std::string& res
 const ContentSceneTemplate* ContentLibrary::FindScene(const std::string& name) const {
   auto it = scenes_.find(name);
   return it == scenes_.end() ? nullptr : it->second.get();
+}
+
+void ContentLibrary::RequireScene(const std::string& name) const {
+  if (scenes_.contains(name)) return;
+  std::string found;
+  for (auto& [n, scene] : scenes_) found += (found.empty() ? "" : ", ") + n;
+  throw ContentError("no scene named \"" + name + "\" in " + (sceneDir_.empty() ? "the loaded content" : sceneDir_) +
+                     " (scenes found: " + (found.empty() ? "none" : found) + ")");
 }
 
 std::vector<std::string> ContentLibrary::TemplatePaths() const {

@@ -53,9 +53,10 @@ struct ContentFile {
 // What a check sees: a copy built once, outside every loaded scene; no lifecycle step has run.
 class ContentCheck {
  public:
+  using TemplateLookup = std::function<bool(const std::string& resourcePath)>;
   ContentCheck(const std::string& file, const std::string& key, Scene& scene, GameObject* root,
-               const ContentWhereMap& where)
-      : file_(file), key_(key), scene_(scene), root_(root), where_(where) {}
+               const ContentWhereMap& where, const TemplateLookup& hasTemplate)
+      : file_(file), key_(key), scene_(scene), root_(root), where_(where), hasTemplate_(hasTemplate) {}
 
   const std::string& File() const { return file_; }
   // The resource path (the one the check was registered for) or the scene name.
@@ -65,6 +66,9 @@ class ContentCheck {
   GameObject* Root() const { return root_; }
   // JSON path of the node that made `o`.
   std::string WhereOf(const GameObject& o) const;
+  // Whether a template answers `resourcePath` once this load is done (one loaded before, or one
+  // of the files being loaded), for content that names templates in text fields.
+  bool HasTemplate(const std::string& resourcePath) const { return hasTemplate_(resourcePath); }
 
   // Refuse the file: "file: /json/path (object path): what".
   [[noreturn]] void Fail(const GameObject& at, std::string_view what) const;
@@ -76,6 +80,7 @@ class ContentCheck {
   Scene& scene_;
   GameObject* root_;
   const ContentWhereMap& where_;
+  const TemplateLookup& hasTemplate_;
 };
 
 // Throws (anything; ContentCheck::Fail words it best) to refuse the file. A check only reads the
@@ -109,6 +114,9 @@ class ContentLibrary {
 
   const ContentObjectTemplate* FindTemplate(const std::string& resourcePath) const;
   const ContentSceneTemplate* FindScene(const std::string& name) const;
+  // Throws ContentError naming the scene folder searched (and the scenes found there) when no
+  // scene `name` was loaded.
+  void RequireScene(const std::string& name) const;
   std::vector<std::string> TemplatePaths() const;
   std::vector<std::string> SceneNames() const;
 
@@ -122,8 +130,10 @@ class ContentLibrary {
     std::vector<std::string> paths;
   };
 
-  void Check(World& world, const TemplateEntry& t, std::vector<std::string>& problems) const;
-  void Check(World& world, const ContentSceneTemplate& s, std::vector<std::string>& problems) const;
+  void Check(World& world, const TemplateEntry& t, const ContentCheck::TemplateLookup& has,
+             std::vector<std::string>& problems) const;
+  void Check(World& world, const ContentSceneTemplate& s, const ContentCheck::TemplateLookup& has,
+             std::vector<std::string>& problems) const;
 
   ContentSettings settings_;
   std::vector<Validator> templateValidators_;
@@ -131,6 +141,7 @@ class ContentLibrary {
   // By resource path; the paths of one file share their entry.
   std::map<std::string, std::shared_ptr<const TemplateEntry>> templates_;
   std::map<std::string, std::shared_ptr<const ContentSceneTemplate>> scenes_;
+  std::string sceneDir_;  // where LoadDirectory looked for scenes; empty when none was read
 };
 
 }  // namespace slammed

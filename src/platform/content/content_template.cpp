@@ -10,8 +10,16 @@
 namespace slammed {
 
 std::string ContentMessage(const std::string& file, std::string where, std::string_view what) {
-  // Lists report the failing element as a "[i]: " prefix; fold those into the path.
-  while (what.size() > 3 && what[0] == '[') {
+  // Lists report the failing element as a "[i]: " prefix, and values read with a JsonReader a
+  // "/json/path: " one; fold those into the path.
+  while (what.size() > 3 && (what[0] == '[' || what[0] == '/')) {
+    if (what[0] == '/') {
+      std::size_t colon = what.find(": ");
+      if (colon == std::string_view::npos || what.substr(0, colon).find(' ') != std::string_view::npos) break;
+      where += what.substr(0, colon);
+      what.remove_prefix(colon + 2);
+      continue;
+    }
     std::size_t close = what.find("]: ");
     if (close == std::string_view::npos || close == 1) break;
     std::string_view digits = what.substr(1, close - 1);

@@ -37,12 +37,14 @@ TEST(AdSettings, ErrorsNameTheFileAndTheKey) {
     std::string expected;
   };
   const Case cases[] = {
-      {"{" + ids + "}", "ads.json: missing key \"bannerId\""},
-      {"{" + ids + R"(, "bannerId": 5})", "ads.json: \"bannerId\" expected a text"},
-      {"{" + ids + R"(, "bannerId": "b", "fillRate": 1.5})", "ads.json: \"fillRate\" expected a number from 0 to 1"},
-      {"{" + ids + R"(, "bannerId": "b", "loadDelaySeconds": -1})", "ads.json: \"loadDelaySeconds\" expected"},
-      {"{" + ids + R"(, "bannerId": "b", "seed": -3})", "ads.json: \"seed\" expected a whole number"},
-      {"{" + ids + R"(, "bannerId": "b", "bannerid": "c"})", "ads.json: unknown key \"bannerid\""},
+      {"{" + ids + "}", "ads.json: expected \"bannerId\""},
+      {"{" + ids + R"(, "bannerId": 5})", "ads.json: /bannerId: expected a text"},
+      {"{" + ids + R"(, "bannerId": "b", "fillRate": 1.5})", "ads.json: /fillRate: expected a number from 0 to 1"},
+      {"{" + ids + R"(, "bannerId": "b", "loadDelaySeconds": -1})",
+       "ads.json: /loadDelaySeconds: expected a number of 0 or more"},
+      {"{" + ids + R"(, "bannerId": "b", "seed": -3})", "ads.json: /seed: expected a whole number"},
+      {"{" + ids + R"(, "bannerId": "b", "bannerid": "c"})", "ads.json: /bannerid: unknown key"},
+      {"{" + ids + R"(, "bannerId": "b", "bannerId": "c"})", "ads.json: /bannerId: duplicate key"},
       {"[1, 2]", "ads.json: expected an object"},
       {"{\"applicationId\": ", "ads.json: not valid JSON"},
   };
@@ -59,7 +61,7 @@ TEST(AdSettings, ErrorsNameTheFileAndTheKey) {
     LoadAdSettings("/nonexistent/ads.json");
     ADD_FAILURE() << "no error";
   } catch (const ContentError& e) {
-    EXPECT_EQ(std::string(e.what()), "/nonexistent/ads.json: cannot be read");
+    EXPECT_EQ(std::string(e.what()), "cannot read /nonexistent/ads.json: No such file or directory");
   }
 }
 
