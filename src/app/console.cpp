@@ -8,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/console_line.h"
 #include "platform/ui/color_picker.h"
 #include "platform/ui/rect.h"
 #include "platform/ui/scroll_rect.h"
@@ -16,29 +17,6 @@
 
 namespace slammed {
 namespace {
-
-std::vector<std::string> SplitWords(std::string_view line) {
-  std::vector<std::string> words;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    std::size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-    if (i > start) words.emplace_back(line.substr(start, i - start));
-  }
-  return words;
-}
-
-// The text after the first `n` words of `line`, leading blanks dropped.
-std::string_view RestAfter(std::string_view line, int n) {
-  std::size_t i = 0;
-  for (int w = 0; w < n; ++w) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-  }
-  if (i < line.size()) ++i;  // the one separator; further blanks belong to the text
-  return line.substr(std::min(i, line.size()));
-}
 
 double Number(const std::string& word, std::string_view what) {
   double v = 0;
@@ -327,26 +305,14 @@ int Console::Run(std::istream& in, bool prompt) {
 }
 
 bool Console::RunLine(std::string_view line, int lineNumber) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  std::string_view code = line;
-  // A comment starts at "#" at the start of a word, so a typed "#1" stays text only after `type`.
-  auto words = SplitWords(code);
-  if (words.empty() || words[0].starts_with('#')) return true;
-  std::string_view rest;
-  if (words[0] == "type") {
-    rest = RestAfter(code, 2);
-  } else {
-    for (std::size_t i = 0; i < words.size(); ++i)
-      if (words[i].starts_with('#')) {
-        words.resize(i);
-        break;
-      }
-  }
+  ConsoleLine parsed = ParseConsoleLine(line);
+  const std::vector<std::string>& words = parsed.words;
+  if (words.empty()) return true;
+  std::string_view rest = parsed.rest;
   const Command* command = commands_.Find(words[0]);
   try {
     if (!command) throw CommandError("unknown command \"" + words[0] + "\" (try --help)");
     Args args(words.begin() + 1, words.end());
-    if (words[0] == "type" && args.size() > 1) args.resize(1);
     if (command->input) Uncovered();
     command->run(*this, args, rest);
     // A player's input lands inside a frame and the screen shows the frame after it.

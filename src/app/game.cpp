@@ -18,6 +18,7 @@
 #include "platform/ads/ad_settings.h"
 #include "platform/anim/types.h"
 #include "platform/audio/types.h"
+#include "platform/content/platform_checks.h"
 #include "platform/physics/types.h"
 #include "platform/prefs/default_location.h"
 #include "platform/race/race_tracker.h"
@@ -81,6 +82,7 @@ Game::Game(GameOptions options) {
   bridge_ = std::make_unique<HeadlessPlatformBridge>(PlatformSettings{}, options.out);
   world_->LendService<PlatformBridge>(*bridge_);
   world_->EmplaceService<LinkSettings>(LoadLinkSettings(options.content / "config" / "links.json"));
+  AddPlatformContentChecks(content_);
   AddCarTemplateValidators(content_);
   content_.LoadDirectory(options.content, *world_);
   content_.RequireScene(kFirstScene);

@@ -114,10 +114,15 @@ struct FieldTraits<std::string> {
 template <>
 struct FieldTraits<Color> {
   static void Read(Color& out, const Json& j, const RefResolver&) {
-    const char* expected = "expected a colour [r, g, b, a]";
-    if (!j.is_array() || (j.size() != 4 && j.size() != 3)) throw FieldError(expected);
-    out = {ReadFloatValue(j[0], expected), ReadFloatValue(j[1], expected), ReadFloatValue(j[2], expected),
-           j.size() == 4 ? ReadFloatValue(j[3], expected) : 1.0f};
+    if (!j.is_array() || (j.size() != 4 && j.size() != 3)) throw FieldError("expected a colour [r, g, b, a]");
+    // Colours are stored and painted as channels in 0..1; anything else is a content mistake.
+    auto channel = [&](std::size_t i) {
+      const Json& c = j[i];
+      double d = c.is_number() ? c.get<double>() : -1;
+      if (!(d >= 0 && d <= 1)) throw FieldError("[" + std::to_string(i) + "]: expected a colour channel from 0 to 1");
+      return static_cast<float>(d);
+    };
+    out = {channel(0), channel(1), channel(2), j.size() == 4 ? channel(3) : 1.0f};
   }
   static Json Write(const Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
 };
