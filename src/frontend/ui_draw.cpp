@@ -111,14 +111,15 @@ float Rounding(const LayoutRect& r, float most = 12) { return std::min(most, std
 
 enum class Align { Centre, Left };
 
-// One line of text fitted to the rectangle: shrunk to fit its width, or wrapped onto lines when
-// shrinking would make it too small to read.
-void DrawText(const Painter& p, const LayoutRect& r, std::string_view text, Color color, Align align,
+// Text fitted to the rectangle: shrunk to fit its width, or wrapped onto lines when shrinking
+// would make it too small to read. Returns the canvas x where the last line ends.
+float DrawText(const Painter& p, const LayoutRect& r, std::string_view text, Color color, Align align,
               bool halo) {
-  if (text.empty() || !p.font || r.size.x <= 0 || r.size.y <= 0 || p.view.scale <= 0) return;
   const float pad = std::min(8.0f, r.size.x * 0.06f);
+  float lastEnd = align == Align::Centre ? r.min.x + r.size.x / 2 : r.min.x + pad;
+  if (text.empty() || !p.font || r.size.x <= 0 || r.size.y <= 0 || p.view.scale <= 0) return lastEnd;
   const float avail = std::max(1.0f, r.size.x - 2 * pad);
-  float size = std::clamp(r.size.y * 0.55f, 9.0f, 30.0f);
+  float size = std::clamp(r.size.y * 0.55f, 9.0f, 64.0f);
   auto measure = [&](float sz, const char* b, const char* e) {
     return p.font->CalcTextSizeA(p.S(sz), FLT_MAX, 0, b, e).x / p.view.scale;
   };
@@ -132,23 +133,36 @@ void DrawText(const Painter& p, const LayoutRect& r, std::string_view text, Colo
     if (nl == end) break;
     s = nl + 1;
   }
+  // Shrink to fit down to 60% of the preferred size; past that, wrap at spaces at that size, and
+  // shrink a single word that still does not fit rather than break it.
   float widest = 0;
   for (auto& [b, e] : lines) widest = std::max(widest, measure(size, b, e));
-  if (widest > avail) size = std::max(size * avail / widest, 12.0f);
+  const float smallest = std::min(size, std::max(11.0f, size * 0.6f));
+  if (widest > avail) size = std::max(size * avail / widest * 0.98f, smallest);
   std::vector<std::pair<const char*, const char*>> wrapped;
+  float widestWord = 0;
   for (auto& [b, e] : lines) {
     const char* s = b;
     while (s < e) {
       const char* cut = p.font->CalcWordWrapPositionA(p.S(size) / p.font->FontSize, s, e, p.S(avail));
-      if (cut <= s) cut = s + 1;
+      // Never inside a word: carry on to the next space.
+      if (cut < e && cut > s && cut[-1] != ' ' && *cut != ' ') {
+        const char* space = std::find(cut, e, ' ');
+        const char* back = cut;
+        while (back > s && back[-1] != ' ') --back;
+        cut = back > s ? back : space;
+      }
+      if (cut <= s) cut = std::find(s + 1, e, ' ');
       const char* lineEnd = cut;
       while (lineEnd > s && lineEnd[-1] == ' ') --lineEnd;
       wrapped.emplace_back(s, lineEnd);
+      widestWord = std::max(widestWord, measure(size, s, lineEnd));
       s = cut;
       while (s < e && *s == ' ') ++s;
     }
     if (b == e) wrapped.emplace_back(b, e);
   }
+  if (widestWord > avail) size *= avail / widestWord;
   const float lineHeight = size * 1.15f;
   const float total = lineHeight * static_cast<float>(wrapped.size());
   float top = r.min.y + r.size.y / 2 + total / 2;  // canvas y of the first line's top
@@ -163,7 +177,9 @@ void DrawText(const Painter& p, const LayoutRect& r, std::string_view text, Colo
     }
     p.dl.AddText(p.font, p.S(size), at, p.C(color), b, e);
     top -= lineHeight;
+    lastEnd = x + w;
   }
+  return lastEnd;
 }
 
 // ---- pictures by name ----
@@ -245,8 +261,10 @@ void DrawBar(const Painter& p, const LayoutRect& r, float fill, Color tint) {
 // A track preview: sky, hills and a road running into the distance, coloured by the track's name.
 void DrawTrackCard(const Painter& p, const LayoutRect& r, std::string_view name, Color tint) {
   std::uint32_t h = NameHash(name);
-  float hue = static_cast<float>(h % 360) / 360.0f;
-  Color sky = Mul(HsvToRgb({hue, 0.35f, 0.95f}), tint), ground = Mul(HsvToRgb({std::fmod(hue + 0.3f, 1.0f), 0.55f, 0.55f}), tint);
+  // Skies from dawn yellow to blue, grounds from green to dry brown.
+  float t = static_cast<float>(h % 1000) / 1000.0f;
+  Color sky = Mul(HsvToRgb({0.12f + 0.47f * t, 0.35f, 0.95f}), tint);
+  Color ground = Mul(HsvToRgb({0.08f + 0.22f * (1 - t), 0.5f, 0.5f}), tint);
   float horizon = r.min.y + r.size.y * 0.45f;
   p.Gradient({{r.min.x, horizon}, {r.size.x, r.Max().y - horizon}}, sky, Mix(sky, {1, 1, 1, 1}, 0.5f));
   p.Fill({r.min, {r.size.x, horizon - r.min.y}}, ground);
@@ -385,7 +403,8 @@ void DrawPicture(const Painter& p, const LayoutRect& r, const Image& img, bool h
   }
   if (name == "HUD/Logo") {
     p.Fill(r, Mul(kPanel, tint), Rounding(r));
-    return DrawText(p, Inset(r, 4), "SLAMMED", Mul(kAccent, tint), Align::Centre, false);
+    DrawText(p, Inset(r, 4), "SLAMMED", Mul(kAccent, tint), Align::Centre, false);
+    return;
   }
   if (folder == "Fundos") {
     // The menu's backdrop: the track's colours at the screen's edges, leaving the car in view.
@@ -396,8 +415,12 @@ void DrawPicture(const Painter& p, const LayoutRect& r, const Image& img, bool h
     p.Gradient({r.min, {r.size.x, band}}, Alpha(c, 0), Alpha(c, 0.9f));
     return;
   }
-  if (folder == "Pistas") return DrawTrackCard(p, r, leaf, tint);
-  if (folder == "Garagem") return DrawCarCard(p, r, leaf, tint);
+  if (folder == "Pistas" || folder == "Garagem") {
+    p.dl.PushClipRect(p.TopLeft(r), p.BottomRight(r), true);
+    if (folder == "Pistas") DrawTrackCard(p, r, leaf, tint);
+    else DrawCarCard(p, r, leaf, tint);
+    return p.dl.PopClipRect();
+  }
   if (folder == "NossosJogos") return DrawPromoTile(p, r, leaf, tint);
   if (folder == "Oficina") {
     int n = TrailingNumber(leaf);
@@ -550,12 +573,9 @@ void DrawInputField(const Painter& p, const LayoutRect& r, const InputField& f, 
     DrawText(p, r, "...", {0.45f, 0.46f, 0.5f, 1}, Align::Left, false);
     return;
   }
-  DrawText(p, r, text, {0.05f, 0.05f, 0.07f, 1}, Align::Left, false);
-  if (editing && std::fmod(p.time, 1.0) < 0.6 && p.font) {
-    float size = std::clamp(r.size.y * 0.55f, 9.0f, 30.0f);
-    float pad = std::min(8.0f, r.size.x * 0.06f);
-    float w = p.font->CalcTextSizeA(p.S(size), FLT_MAX, 0, text.data(), text.data() + text.size()).x / p.view.scale;
-    float x = std::min(r.min.x + pad + w + 2, r.Max().x - pad);
+  float end = DrawText(p, r, text, {0.05f, 0.05f, 0.07f, 1}, Align::Left, false);
+  if (editing && std::fmod(p.time, 1.0) < 0.6) {
+    float x = std::min(end + 2, r.Max().x - 2);
     p.Line({x, r.min.y + r.size.y * 0.22f}, {x, r.Max().y - r.size.y * 0.22f}, kOutline, 2);
   }
 }
@@ -614,8 +634,9 @@ void DrawNode(const Painter& base, const UiNode& node, const UiInputState* state
 }
 
 void DrawBanner(const Painter& p, const BannerView& b) {
-  // Banner sizes are in density-independent pixels; the canvas is two units to one of them.
-  Vec2 size{static_cast<float>(b.Size().width) * 2, static_cast<float>(b.Size().height) * 2};
+  // Banner sizes are in density-independent pixels, drawn at one and a half canvas units each
+  // (a phone held sideways is 400 to 500 of them tall).
+  Vec2 size{static_cast<float>(b.Size().width) * 1.5f, static_cast<float>(b.Size().height) * 1.5f};
   float y = b.Position() == AdPosition::Top ? kCanvasSize.y - size.y : 0;
   LayoutRect r{{(kCanvasSize.x - size.x) / 2, y}, size};
   p.Gradient(r, {0.96f, 0.97f, 1, 1}, {0.82f, 0.85f, 0.92f, 1});

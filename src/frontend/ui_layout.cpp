@@ -43,26 +43,35 @@ LayoutRect Place(const GameObject& o, const LayoutRect& parent) {
   return {parent.min + rt->MinInParent(parent.size), rt->size};
 }
 
-// The clip a scroll view gives its descendants: its viewport's rectangle.
+// The clip a scroll view gives its content: its viewport's rectangle. Only the content is
+// clipped; the view's other children (its arrows, its scrollbar) lie outside it on purpose.
 LayoutRect ClipFor(const GameObject& o, const LayoutRect& rect, const LayoutRect& clip) {
   auto* scroll = o.GetComponent<ScrollRect>();
-  if (!scroll || !scroll->IsActiveAndEnabled()) return clip;
   LayoutRect view = rect;
   if (RectTransform* v = scroll->viewport.get())
     if (&v->gameObject() != &o) LayoutRectOf(v->gameObject(), view);
   return clip.Intersect(view);
 }
 
+// Whether `child` is the scroll view's content or holds it.
+bool HoldsContent(const ScrollRect& scroll, const GameObject& child) {
+  RectTransform* content = scroll.content.get();
+  for (const GameObject* o = content ? &content->gameObject() : nullptr; o; o = o->Parent())
+    if (o == &child) return true;
+  return false;
+}
+
 void Collect(GameObject& o, bool onCanvas, const LayoutRect& parent, const LayoutRect& clip, std::vector<UiNode>& out) {
   if (!o.ActiveSelf()) return;
   bool here = onCanvas || o.GetComponent<RectTransform>() != nullptr;
   LayoutRect rect = here ? Place(o, parent) : parent;
-  LayoutRect inner = clip;
-  if (here) {
-    out.push_back({&o, rect, clip});
-    inner = ClipFor(o, rect, clip);
+  if (here) out.push_back({&o, rect, clip});
+  auto* scroll = here ? o.GetComponent<ScrollRect>() : nullptr;
+  if (scroll && !scroll->IsActiveAndEnabled()) scroll = nullptr;
+  for (auto& child : o.Children()) {
+    bool clipped = scroll && HoldsContent(*scroll, *child);
+    Collect(*child, here, rect, clipped ? ClipFor(o, rect, clip) : clip, out);
   }
-  for (auto& child : o.Children()) Collect(*child, here, rect, inner, out);
 }
 
 }  // namespace
