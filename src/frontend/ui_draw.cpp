@@ -696,7 +696,7 @@ void DrawUi(World& world, ImDrawList& list, float windowWidth, float windowHeigh
   Painter p{list, view, font, world.UnscaledTime()};
   const auto* state = world.FindService<UiInputState>();
   std::vector<UiNode> nodes = VisibleUiNodes(world);
-  const GameObject* hovered = state && state->pointerKnown && !FullScreenAdShown(world) ? HitTest(nodes, state->pointer) : nullptr;
+  const GameObject* hovered = state && state->pointerKnown && !ScreenTaken(world) ? HitTest(nodes, state->pointer) : nullptr;
   list.PushClipRect({0, 0}, {windowWidth, windowHeight}, true);
   for (const UiNode& node : nodes) DrawNode(p, node, state, hovered);
   if (AdNetwork* ads = AdsOf(world)) {

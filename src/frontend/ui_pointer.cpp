@@ -185,7 +185,7 @@ void HandlePointer(World& world, const PointerEvent& e, float windowWidth, float
   s.pointerKnown = true;
   DropStaleEdit(s);
   // Nothing passes under a full-screen ad; a gesture it interrupts ends without a tap.
-  if (FullScreenAdShown(world)) {
+  if (ScreenTaken(world)) {
     if (s.active) CancelGesture(s);
     return;
   }

@@ -34,9 +34,10 @@ struct UiInputState {
 // The ad network serving `world`, or nullptr.
 inline AdNetwork* AdsOf(const World& world) { return world.FindService<AdNetwork>(); }
 
-inline bool FullScreenAdShown(const World& world) {
+// Whether a full-screen ad (or anything else covering the screen) takes every input.
+inline bool ScreenTaken(const World& world) {
   AdNetwork* ads = AdsOf(world);
-  return ads && ads->FullScreen() != AdFormat::None;
+  return (ads && ads->FullScreen() != AdFormat::None) || ScreenCovered(world);
 }
 
 }  // namespace slammed::frontend

@@ -1,0 +1,1 @@
+slammed_add_bench(slammed_bench_ui SOURCES bench_ui.cpp LIBS slammed_frontend slammed_game)
