@@ -1,4 +1,4 @@
-// The workshop's console commands (undo, redo, reset, share, import) and its readouts in `show`.
+// The workshop's console commands (undo, redo, reset, fitment, share, import) and its readouts in `show`.
 #include "app/workshop_commands.h"
 
 #include <cctype>
@@ -9,6 +9,7 @@
 
 #include "platform/engine/game_object.h"
 #include "workshop/build_code.h"
+#include "workshop/fitment.h"
 #include "workshop/png_text.h"
 #include "workshop/stock_reset.h"
 #include "workshop/undo_history.h"
@@ -68,6 +69,11 @@ std::string CodeOf(const std::string& arg) {
   }
 }
 
+Json AxleJson(const AxleFitment& a) {
+  return Json{{"fit", std::string(FitName(a.fit))}, {"gapMm", a.gapMm}, {"pokeMm", a.pokeMm}, {"rubMm", a.rubMm},
+              {"note", a.note}};
+}
+
 }  // namespace
 
 void AddWorkshopReadouts(ConsoleHooks& hooks, World& world) {
@@ -77,6 +83,11 @@ void AddWorkshopReadouts(ConsoleHooks& hooks, World& world) {
     std::string_view section;
     if (IsSectionHeading(o, section)) {
       out["changed"] = ChangedCount(*w, section);
+      // The wheel and suspension sections show how the wheels sit in their arches.
+      if (section == "Rodas" || section == "Suspensao") {
+        const CarFitment f = CurrentFitment(*w);
+        out["fitment"] = Json{{"front", AxleJson(f.front)}, {"rear", AxleJson(f.rear)}};
+      }
     } else if (const WorkshopControl* c = ControlOfWidget(o)) {
       out["control"] = std::string(c->id);
       out["stock"] = ValueJson(StockValue(*w, *c));
@@ -107,6 +118,16 @@ void AddWorkshopCommands(CommandRegistry& commands) {
                            c.Out() << "reset " << a[0] << ": " << n << (n == 1 ? " control" : " controls")
                                    << " back to stock\n";
                          }});
+  commands.Add("fitment", {.input = false, .usage = "fitment",
+                           .help = "in the workshop: how the front and rear wheels sit in their arches",
+                           .run = [](Console& c, Args a, std::string_view) {
+                             NoArgs(a, "fitment");
+                             auto w = CurrentWorkshop(c.GetWorld());
+                             if (!w) throw CommandError("the workshop is not open on a car");
+                             const CarFitment f = CurrentFitment(*w);
+                             for (const AxleFitment* axle : {&f.front, &f.rear})
+                               c.Out() << FitName(axle->fit) << ": " << axle->note << "\n";
+                           }});
   commands.Add("share", {.input = false, .usage = "share",
                          .help = "the build code of the car and skin in the workshop, alone on one line",
                          .run = [](Console& c, Args a, std::string_view) {

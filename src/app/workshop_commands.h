@@ -5,11 +5,12 @@
 
 namespace slammed {
 
-// Adds the workshop's commands (undo, redo, reset, share, import) to a console's commands.
+// Adds the workshop's commands (undo, redo, reset, fitment, share, import) to a console's commands.
 void AddWorkshopCommands(CommandRegistry& commands);
 
 // Fills the console's workshop readouts: each workshop control's "stock" value and "changed"
-// flag, and each section heading's count of changed controls.
+// flag, each section heading's count of changed controls, and on the wheel and suspension
+// headings the "fitment" of each axle.
 void AddWorkshopReadouts(ConsoleHooks& hooks, World& world);
 
 }  // namespace slammed
