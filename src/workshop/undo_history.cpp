@@ -33,8 +33,11 @@ std::vector<ControlValue> WorkshopHistory::Snapshot(const WorkshopContext& w) {
 }
 
 std::optional<std::pair<WorkshopContext, WorkshopHistory::Key>> WorkshopHistory::Open() const {
+  // The car's own flag first: away from the workshop (every frame of a race) nothing is looked up.
+  Carro* car = Carro::Instance().get();
+  if (!car || !car->carro.carroDentroOficina) return std::nullopt;
   auto w = CurrentWorkshop(*world_);
-  if (!w || !w->carro.carro.carroDentroOficina) return std::nullopt;
+  if (!w) return std::nullopt;
   // The store keys every entry by the save controller's car's skin.
   Key key{w->carro.carro.idCarro, w->save.carro->carroSkin.numSkin};
   return std::pair{*w, key};

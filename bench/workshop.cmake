@@ -1,0 +1,1 @@
+slammed_add_bench(slammed_bench_workshop SOURCES bench_workshop.cpp LIBS slammed_game)
