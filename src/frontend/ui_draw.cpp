@@ -114,12 +114,12 @@ enum class Align { Centre, Left };
 // Text fitted to the rectangle: shrunk to fit its width, or wrapped onto lines when shrinking
 // would make it too small to read. Returns the canvas x where the last line ends.
 float DrawText(const Painter& p, const LayoutRect& r, std::string_view text, Color color, Align align,
-              bool halo) {
+              bool halo, float largest = 30) {
   const float pad = std::min(8.0f, r.size.x * 0.06f);
   float lastEnd = align == Align::Centre ? r.min.x + r.size.x / 2 : r.min.x + pad;
   if (text.empty() || !p.font || r.size.x <= 0 || r.size.y <= 0 || p.view.scale <= 0) return lastEnd;
   const float avail = std::max(1.0f, r.size.x - 2 * pad);
-  float size = std::clamp(r.size.y * 0.55f, 9.0f, 64.0f);
+  float size = std::clamp(r.size.y * 0.55f, std::min(9.0f, largest), largest);
   auto measure = [&](float sz, const char* b, const char* e) {
     return p.font->CalcTextSizeA(p.S(sz), FLT_MAX, 0, b, e).x / p.view.scale;
   };
@@ -591,9 +591,25 @@ void DrawColorBox(const Painter& p, const LayoutRect& r, const ColorBox& box) {
   p.Outline(r, kOutline, 1.5f);
 }
 
-bool HasPicture(const GameObject& o) {
-  auto* img = o.GetComponent<Image>();
-  return img && img->IsActiveAndEnabled() && img->color.a > 0;
+// Pictures that fill their frame, whose label goes on a strip below.
+bool IsCard(std::string_view sprite) {
+  return sprite.starts_with("Garagem/") || sprite.starts_with("Pistas/");
+}
+
+// What a label sits on: the nearest picture from its own object up.
+enum class Backdrop { Scene, Light, Dark };
+
+Backdrop BackdropOf(const GameObject& o) {
+  for (const GameObject* g = &o; g; g = g->Parent()) {
+    auto* img = g->GetComponent<Image>();
+    if (!img || !img->IsActiveAndEnabled() || img->color.a <= 0) continue;
+    const std::string& s = img->sprite.name;
+    bool dark = s == "UI/FundoLoading" || s == "UI/Painel" || s == "UI/Popup" || s == "HUD/Painel" ||
+                s == "UI/FundoFps" || s == "HUD/Fade" || s.starts_with("Garagem/") ||
+                ((s.empty() || s == "UI/Branco") && Luma(img->color) < 0.45f);
+    return dark ? Backdrop::Dark : Backdrop::Light;
+  }
+  return Backdrop::Scene;
 }
 
 void DrawNode(const Painter& base, const UiNode& node, const UiInputState* state, const GameObject* hovered) {
@@ -624,11 +640,22 @@ void DrawNode(const Painter& base, const UiNode& node, const UiInputState* state
     DrawColorBox(p, r, *box);
   }
   if (text && text->IsActiveAndEnabled() && !textDrawn) {
-    // A label over the scene itself gets a halo so it reads on any background.
-    bool onPicture = HasPicture(o) || (o.Parent() && HasPicture(*o.Parent()));
+    // A label over the scene itself gets a halo so it reads on any background; a dark label on a
+    // dark panel is drawn light.
+    Backdrop back = BackdropOf(o);
+    Color col = text->color;
+    if (back == Backdrop::Dark && Luma(col) < 0.5f) col = {0.95f, 0.96f, 0.98f, col.a};
     LayoutRect tr = r;
     if (isPressed && o.GetComponent<Button>()) tr.min.y -= 1.5f;
-    DrawText(p, tr, text->text, text->color, Align::Centre, !onPicture);
+    if (img && img->IsActiveAndEnabled() && IsCard(img->sprite.name)) {
+      // A card's name sits on a strip along its bottom, clear of the picture.
+      LayoutRect strip{tr.min, {tr.size.x, std::min(tr.size.y * 0.28f, 40.0f)}};
+      p.Fill(strip, {0, 0, 0, 0.55f});
+      DrawText(p, strip, text->text, {0.97f, 0.97f, 0.98f, 1}, Align::Centre, false);
+    } else {
+      // Free labels (a countdown, a title) may be large; labels on controls keep to control size.
+      DrawText(p, tr, text->text, col, Align::Centre, back == Backdrop::Scene, img ? 30.0f : 64.0f);
+    }
   }
   p.dl.PopClipRect();
 }
