@@ -146,10 +146,13 @@ def snap_selector(parent, name, pages, page_prefix, flag, x, y):
 
 
 def undo_buttons():
-    """The workshop's undo and redo buttons, each carrying the component whose handler it calls."""
-    return [button(name, lbl, [bind(f"{OF}/{name}", "WorkshopUndoButtons", handler)], x, 265, 100, 40,
+    """The workshop's undo, redo and back-to-stock buttons, each carrying the component whose handler it calls."""
+    return [button(name, lbl, [bind(f"{OF}/{name}", "WorkshopUndoButtons", handler)], x, 265, w, 40,
                    extra=[comp("WorkshopUndoButtons")])
-            for name, lbl, handler, x in (("Desfazer", "Desfazer", "Undo", 470), ("Refazer", "Refazer", "Redo", 580))]
+            for name, lbl, handler, x, w in (("RestaurarSecao", "Original (seção)", "ResetShownSection", 230, 140),
+                                             ("RestaurarTudo", "Tudo original", "ResetAll", 360, 110),
+                                             ("Desfazer", "Desfazer", "Undo", 470, 100),
+                                             ("Refazer", "Refazer", "Redo", 580, 100))]
 
 
 def oficina_panel():

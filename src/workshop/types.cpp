@@ -87,7 +87,9 @@ void RegisterWorkshopTypes() {
 
   r.Type<WorkshopUndoButtons>("WorkshopUndoButtons")
       .Handler("Undo", &WorkshopUndoButtons::Undo)
-      .Handler("Redo", &WorkshopUndoButtons::Redo);
+      .Handler("Redo", &WorkshopUndoButtons::Redo)
+      .Handler("ResetShownSection", &WorkshopUndoButtons::ResetShownSection)
+      .Handler("ResetAll", &WorkshopUndoButtons::ResetAll);
 
   using S = ScrollSnapRect;
   r.Type<S>("ScrollSnapRect")

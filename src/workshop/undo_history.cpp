@@ -4,6 +4,8 @@
 #include "car/carro.h"
 #include "persistence/save_controller.h"
 #include "platform/core/errors.h"
+#include "platform/engine/game_object.h"
+#include "workshop/stock_reset.h"
 
 namespace slammed {
 
@@ -73,6 +75,7 @@ void WorkshopHistory::Observe(bool force) {
   if (step.changes.empty()) return;
   Track& t = tracks_[key];
   t.undo.push_back(std::move(step));
+  if (t.undo.size() > kMaxSteps) t.undo.erase(t.undo.begin());
   t.redo.clear();
 }
 
@@ -117,5 +120,17 @@ std::size_t WorkshopHistory::RedoCount(int idCarro, int numSkin) const {
 
 void WorkshopUndoButtons::Undo() { WorkshopHistory::Of(world()).Undo(); }
 void WorkshopUndoButtons::Redo() { WorkshopHistory::Of(world()).Redo(); }
+
+void WorkshopUndoButtons::ResetShownSection() {
+  // A section's panel is "Painel" + its name; the one shown is the section the player works on.
+  for (std::string_view section : WorkshopSections())
+    for (GameObject* o : AllSceneObjects(world()))
+      if (o->Name() == "Painel" + std::string(section) && o->ActiveInHierarchy()) {
+        ResetToStock(WorkshopHistory::Of(world()), section);
+        return;
+      }
+}
+
+void WorkshopUndoButtons::ResetAll() { ResetToStock(WorkshopHistory::Of(world()), "all"); }
 
 }  // namespace slammed

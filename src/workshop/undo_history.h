@@ -68,6 +68,8 @@ class WorkshopHistory : public FrameService {
   static std::vector<ControlValue> Snapshot(const WorkshopContext& w);
 
  private:
+  // Steps kept per car and skin; the oldest go first.
+  static constexpr std::size_t kMaxSteps = 1000;
   using Key = std::pair<int, int>;  // car number, skin
   struct Track {
     std::vector<HistoryStep> undo, redo;
@@ -83,11 +85,14 @@ class WorkshopHistory : public FrameService {
   std::vector<ControlValue> baseline_;
 };
 
-// The workshop's undo and redo buttons.
+// The workshop's undo, redo and back-to-stock buttons.
 class WorkshopUndoButtons : public Component {
  public:
   void Undo();
   void Redo();
+  // The section whose panel is shown, or the whole car and skin, back to stock (one step).
+  void ResetShownSection();
+  void ResetAll();
 };
 
 }  // namespace slammed

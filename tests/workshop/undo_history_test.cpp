@@ -98,6 +98,36 @@ TEST_F(UndoTest, HistoriesArePerCarAndSkinAndOutliveTheWorkshop) {
   ExpectScreenEqualsStore();
 }
 
+TEST_F(UndoTest, EachSkinKeepsItsOwnHistory) {
+  auto front = [&] { return std::get<float>(StoredValue(Workshop(), *FindControl("suspFrente"))); };
+  Run({"tap Suspensao", "slide SetFrontSuspension 0.1"});
+  // A locked skin tried on takes changes of its own, under its own keys.
+  Run({"tap Skins", "tap Oficina/PainelSkins/skin1", "tap Suspensao", "slide SetFrontSuspension 0.3",
+       "slide SetFrontSuspension 0.25"});
+  Run({"undo"});
+  EXPECT_EQ(front(), 0.3f);
+  Run({"tap Skins", "tap VoltarSkins", "tap Suspensao"});
+  EXPECT_EQ(front(), 0.1f);
+  Run({"undo"});
+  EXPECT_EQ(front(), 0.4f);
+  EXPECT_EQ(Say("undo"), "nothing to undo\n");
+  ExpectScreenEqualsStore();
+}
+
+TEST_F(UndoTest, TheWorkshopsButtonsUndoRedoAndResetTheShownSection) {
+  Run({"tap Rodas", "slide TamanhoAroCarro 0.5", "tap Suspensao", "slide SetFrontSuspension 0.1",
+       "slide SetRearCambers 4"});
+  const std::vector<ControlValue> tuned = Stored();
+  Run({"tap RestaurarSecao"});
+  EXPECT_EQ(ChangedCount(Workshop(), "Suspensao"), 0);
+  EXPECT_EQ(ChangedCount(Workshop(), "Rodas"), 1);
+  Run({"tap Desfazer"});
+  EXPECT_EQ(Stored(), tuned);
+  Run({"tap Refazer", "tap Desfazer", "tap RestaurarTudo"});
+  for (const WorkshopControl& c : WorkshopControls()) EXPECT_FALSE(IsChanged(Workshop(), c)) << c.id;
+  ExpectScreenEqualsStore();
+}
+
 TEST_F(UndoTest, ResetsReachStockForOneControlOneSectionOrEverythingAsOneStep) {
   // The game started on a fresh store: what it shows is stock.
   const std::vector<ControlValue> stock = Stored();
