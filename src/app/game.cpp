@@ -61,6 +61,16 @@ CommandRegistry GameCommands() {
   return commands;
 }
 
+std::filesystem::path DefaultContentDir() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const auto installed = exe.parent_path().parent_path() / "share" / "slammed" / "content";
+    if (std::filesystem::is_directory(installed, ec)) return installed;
+  }
+  return SLAMMED_CONTENT_DIR;
+}
+
 namespace {
 
 std::unique_ptr<PrefStore> OpenStore(GameOptions& options) {
@@ -84,6 +94,7 @@ Game::Game(GameOptions options) {
   world_->EmplaceService<LinkSettings>(LoadLinkSettings(options.content / "config" / "links.json"));
   AddPlatformContentChecks(content_);
   AddCarTemplateValidators(content_);
+  if (options.contentChecks) options.contentChecks(content_);
   content_.LoadDirectory(options.content, *world_);
   content_.RequireScene(kFirstScene);
   world_->LoadScene(kFirstScene);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -17,9 +18,13 @@
 
 namespace slammed {
 
+// The content folder when none is given: beside an installed binary (<prefix>/bin/.. +
+// share/slammed/content) when that exists, else the source tree's.
+std::filesystem::path DefaultContentDir();
+
 struct GameOptions {
   std::optional<std::filesystem::path> prefs;  // default: the per-user data directory
-  std::filesystem::path content = SLAMMED_CONTENT_DIR;
+  std::filesystem::path content = DefaultContentDir();
   std::uint64_t seed = 1;
   // Injected store (tests, benchmarks); wins over `prefs`.
   std::unique_ptr<PrefStore> store;
@@ -28,6 +33,8 @@ struct GameOptions {
   // The display's own size in pixels (a phone's screen); the game starts at that resolution.
   int screenWidth = 1920;
   int screenHeight = 1080;
+  // Extra load-time checks a front end adds (the window checks mesh recipes against the cars).
+  std::function<void(ContentLibrary&)> contentChecks;
 };
 
 // Registers every component type of the platform and of the game, once.

@@ -12,7 +12,7 @@
 int main(int argc, char** argv) {
   using namespace slammed;
   CLI::App app{"slammed: tune lowered street cars and race them (console front end)"};
-  std::string prefs, content = SLAMMED_CONTENT_DIR, script;
+  std::string prefs, content = DefaultContentDir().string(), script;
   std::uint64_t seed = 1;
   app.add_option("--prefs", prefs, "preference store file (default: $XDG_DATA_HOME/slammed/prefs.sqlite3)");
   app.add_option("--content", content, "content directory")->capture_default_str();

@@ -30,6 +30,9 @@ class Renderer : public Component {
   // Index of the first of Materials() whose name equals `name` exactly, or -1.
   int FindMaterialIndex(std::string_view name);
   int MaterialCount() const { return static_cast<int>(shared_.size()); }
+  // What draws now, without making copies: the renderer's own copies once Materials() made them
+  // (and the shared list was not replaced since), else the shared materials. Front ends read this.
+  const MaterialList& DrawnMaterials() const { return HasInstances() ? instances_ : shared_; }
   // True once Materials() has made the copies.
   bool HasInstances() const { return instanced_ && instancedFrom_ == shared_; }
 

@@ -1,0 +1,52 @@
+// OpenGL 3.3 core drawing of a frame: sky, ground, track, shadows and glows, cars with a
+// physically based shading and sky reflection, flares; read-back of the frame as an image.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "frontend/scene_draw.h"
+
+namespace slammed::desktop {
+
+class GlRenderer {
+ public:
+  // Needs a current 3.3 core context. Throws std::runtime_error when a shader does not build.
+  GlRenderer();
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  void Draw(const frontend::Drawing& d, int width, int height);
+  // The frame just drawn (before the swap), top row first, RGBA.
+  frontend::Image ReadFrame(int width, int height) const;
+
+  // Triangles drawn by the last Draw (benchmarks).
+  long long TrianglesDrawn() const { return triangles_; }
+
+ private:
+  struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    long long lastUsed = 0;
+  };
+  const GpuMesh& Upload(const frontend::Mesh& m);
+  GLuint TextureFor(const frontend::Image* img, const std::string& name);
+  void DrawMesh(const frontend::Mesh& m, const frontend::SubMesh& s, const glm::mat4& model, const frontend::DrawMaterial& mat);
+  void Evict();
+
+  GLuint lit_ = 0, sky_ = 0, mark_ = 0, flare_ = 0;
+  GLuint emptyVao_ = 0, quadVao_ = 0, quadVbo_ = 0;
+  GLuint white_ = 0;
+  std::map<std::uint64_t, GpuMesh> meshes_;
+  std::map<std::string, GLuint> textures_;
+  frontend::Mesh groundPlane_;
+  long long frame_ = 0;
+  long long triangles_ = 0;
+  glm::mat4 viewProj_{1};
+  glm::vec3 eye_{0};
+};
+
+}  // namespace slammed::desktop

@@ -1,0 +1,268 @@
+// The desktop game's window, frame loop, mouse handling, scripts, screenshots and photos.
+#include "desktop/window.h"
+
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+#include "desktop/gl_renderer.h"
+#include "desktop/pictures.h"
+#include "frontend/scene_check.h"
+#include "frontend/ui.h"
+#include "frontend/ui_layout.h"
+#include "gameplay/camera_print.h"
+
+namespace slammed::desktop {
+
+namespace {
+
+std::optional<std::string> Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::optional<std::string>(v) : std::nullopt;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line.substr(0, line.find('#')));
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+}  // namespace
+
+DesktopGame::DesktopGame(WindowOptions options) : options_(std::move(options)) {
+  meshes_.LoadDirectory(options_.game.content);
+  options_.game.contentChecks = [this](ContentLibrary& lib) { frontend::AddMeshChecks(lib, meshes_); };
+  game_ = std::make_unique<Game>(std::move(options_.game));
+  cache_ = std::make_unique<frontend::SceneCache>(meshes_);
+
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow("slammed", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width, options_.height, flags);
+  if (!window_) {
+    SDL_Quit();
+    throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+  }
+  gl_ = SDL_GL_CreateContext(window_);
+  if (!gl_) {
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+    throw std::runtime_error(std::string("cannot get an OpenGL 3.3 core context: ") + SDL_GetError());
+  }
+  SDL_GL_MakeCurrent(window_, gl_);
+  SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
+  SDL_GL_GetDrawableSize(window_, &width_, &height_);
+  renderer_ = std::make_unique<GlRenderer>();
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  frontend::LoadUiFonts(io);
+  ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
+  ImGui_ImplOpenGL3_Init("#version 330 core");
+  imgui_ = true;
+}
+
+DesktopGame::~DesktopGame() {
+  if (imgui_) {
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+  }
+  renderer_.reset();
+  if (gl_) SDL_GL_DeleteContext(gl_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_Quit();
+  game_.reset();
+}
+
+void DesktopGame::Say(const std::string& line) {
+  std::ostream& out = options_.out ? *options_.out : std::cout;
+  out << line << "\n" << std::flush;
+}
+
+bool DesktopGame::PhotoMode() {
+  // Found, not through the accessor that caches: drawing never changes the game.
+  const CameraPrint* print = GetWorld().FindObjectOfType<CameraPrint>();
+  return print && print->EscondendoUI();
+}
+
+void DesktopGame::DrawFrame(double dt) {
+  SDL_GL_GetDrawableSize(window_, &width_, &height_);
+  const bool photo = PhotoMode();
+  if (photo && !wasPhoto_) photoPending_ = true;
+  wasPhoto_ = photo;
+  frontend::UpdateCamera(GetWorld(), {.photoMode = photo, .snap = snap_}, input_, dt, camera_);
+  input_ = {};
+  frontend::BuildDrawing(GetWorld(), camera_, *cache_, drawing_);
+  renderer_->Draw(drawing_, width_, height_);
+
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  frontend::DrawUi(GetWorld(), *ImGui::GetBackgroundDrawList(), static_cast<float>(ww), static_cast<float>(wh));
+  ImGui::Render();
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  meshes_.TrimCache(2048);
+  // Entering photo mode takes the first picture of the clean screen.
+  if (photoPending_) {
+    photoPending_ = false;
+    TakePhoto();
+  }
+}
+
+bool DesktopGame::SaveFrame(const std::filesystem::path& file) {
+  frontend::Image img = renderer_->ReadFrame(width_, height_);
+  return WritePng(file, img.width, img.height, img.rgba.data());
+}
+
+void DesktopGame::TakePhoto() {
+  const std::filesystem::path folder = PicturesFolder(Env);
+  std::error_code ec;
+  if (folder.empty() || (std::filesystem::create_directories(folder, ec), !std::filesystem::is_directory(folder, ec))) {
+    Say("photo not saved: no pictures folder");
+    return;
+  }
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const auto file = PhotoPath(folder, now);
+  if (SaveFrame(file)) Say("photo saved to " + file.string());
+  else Say("photo not saved: cannot write " + file.string());
+}
+
+void DesktopGame::Swap() { SDL_GL_SwapWindow(window_); }
+
+void DesktopGame::HandleEvent(const SDL_Event& e) {
+  ImGui_ImplSDL2_ProcessEvent(&e);
+  World& world = GetWorld();
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  const float fw = static_cast<float>(ww), fh = static_cast<float>(wh);
+  using frontend::PointerEvent;
+  switch (e.type) {
+    case SDL_QUIT: quit_ = true; break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT) {
+        // A press on a control belongs to the widgets; anywhere else it turns the camera.
+        const frontend::UiView view = frontend::ViewForWindow(fw, fh);
+        const Vec2 at = view.ToCanvas({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+        dragging_ = frontend::HitTest(world, at) == nullptr;
+        frontend::HandlePointer(world, {PointerEvent::Down, float(e.button.x), float(e.button.y)}, fw, fh);
+      }
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT) {
+        frontend::HandlePointer(world, {PointerEvent::Up, float(e.button.x), float(e.button.y)}, fw, fh);
+        dragging_ = false;
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.state & SDL_BUTTON_LMASK)
+        frontend::HandlePointer(world, {PointerEvent::Move, float(e.motion.x), float(e.motion.y)}, fw, fh);
+      if (dragging_) input_.dragX += static_cast<float>(e.motion.xrel), input_.dragY += static_cast<float>(e.motion.yrel);
+      break;
+    case SDL_MOUSEWHEEL: input_.wheel += static_cast<float>(e.wheel.y); break;
+    case SDL_TEXTINPUT: frontend::HandleText(world, e.text.text); break;
+    case SDL_KEYDOWN:
+      switch (e.key.keysym.sym) {
+        case SDLK_BACKSPACE: frontend::HandleKey(world, frontend::UiKey::Backspace); break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: frontend::HandleKey(world, frontend::UiKey::Enter); break;
+        case SDLK_ESCAPE: frontend::HandleKey(world, frontend::UiKey::Escape); break;
+        // F12 (or P in photo mode, when no field is being edited) takes a photo of the frame.
+        case SDLK_F12: photoPending_ = true; break;
+        case SDLK_p:
+          if (PhotoMode() && !frontend::EditingText(world)) photoPending_ = true;
+          break;
+        default: break;
+      }
+      break;
+    default: break;
+  }
+}
+
+int DesktopGame::Play() {
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  double pending = 0;
+  while (!quit_ && !game_->Bridge().QuitRequested()) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+    // The system's text input (and its on-screen keyboard) only while a field is edited.
+    if (frontend::EditingText(GetWorld()) != (SDL_IsTextInputActive() == SDL_TRUE)) {
+      if (frontend::EditingText(GetWorld())) SDL_StartTextInput();
+      else SDL_StopTextInput();
+    }
+    const auto now = Clock::now();
+    double dt = std::chrono::duration<double>(now - last).count();
+    last = now;
+    // The game steps at a fixed 1/60 s whatever the display's rate; a slow frame runs several
+    // steps, and a stall (a dragged window) is not caught up beyond a quarter second.
+    pending += std::min(dt, 0.25);
+    while (pending >= kStep) {
+      GetWorld().Step(kStep);
+      pending -= kStep;
+    }
+    DrawFrame(dt);
+    Swap();
+  }
+  return 0;
+}
+
+int DesktopGame::RunScript(std::istream& in) {
+  snap_ = true;
+  std::ostream& out = options_.out ? *options_.out : std::cout;
+  Console console(GetWorld(), out, game_->Hooks());
+  int status = 0;
+  std::string line;
+  int number = 0;
+  double lastTime = GetWorld().Time();
+  DrawFrame(0);
+  while (std::getline(in, line)) {
+    ++number;
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+      if (e.type == SDL_QUIT) return status;
+    const auto words = Words(line);
+    // TODO(window-ui): `screenshot` moves into the shared command registry when it lands.
+    if (!words.empty() && words[0] == "screenshot") {
+      if (words.size() != 2) {
+        out << "error: line " << number << ": usage: screenshot FILE\n";
+        status = 1;
+        continue;
+      }
+      DrawFrame(0);
+      if (SaveFrame(words[1])) {
+        out << "screenshot " << words[1] << "\n";
+      } else {
+        out << "error: line " << number << ": cannot write " << words[1] << "\n";
+        status = 1;
+      }
+      Swap();
+      continue;
+    }
+    if (!console.RunLine(line, number)) status = 1;
+    if (console.QuitRequested() || game_->Bridge().QuitRequested()) break;
+    const double now = GetWorld().Time();
+    DrawFrame(now - lastTime);
+    lastTime = now;
+    Swap();
+  }
+  return status;
+}
+
+}  // namespace slammed::desktop

@@ -1,0 +1,89 @@
+// The desktop game: an SDL window with an OpenGL 3.3 core context showing the running game, fed
+// by the mouse, stepping the world at a fixed 1/60 s; also runs console scripts for tests.
+#pragma once
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/console.h"
+#include "app/game.h"
+#include "frontend/scene_camera.h"
+#include "frontend/scene_draw.h"
+#include "frontend/scene_mesh.h"
+
+namespace slammed::desktop {
+
+class GlRenderer;
+
+struct WindowOptions {
+  GameOptions game;
+  int width = 1280, height = 720;
+  bool fullscreen = false;
+  bool vsync = true;
+  std::ostream* out = nullptr;  // where the script's output and photo lines go
+};
+
+class DesktopGame {
+ public:
+  static constexpr double kStep = 1.0 / 60.0;
+
+  // Loads the mesh recipes and the game (content checked against them), opens the window.
+  // Throws ContentError, PrefStoreError or std::runtime_error (no window, no GL 3.3).
+  explicit DesktopGame(WindowOptions options);
+  ~DesktopGame();
+  DesktopGame(const DesktopGame&) = delete;
+  DesktopGame& operator=(const DesktopGame&) = delete;
+
+  // Plays until the window closes or the game quits. Returns the exit status.
+  int Play();
+  // Runs a console script; `screenshot FILE` saves the frame. One frame is drawn after each line.
+  // Returns 0 when every line succeeded, else 1.
+  int RunScript(std::istream& in);
+
+  // Draws one frame of the current world; `dt` is the real time the cameras advance.
+  void DrawFrame(double dt);
+  // Writes the frame just drawn as a PNG; false when it cannot be written.
+  bool SaveFrame(const std::filesystem::path& file);
+  void Swap();
+
+  Game& GetGame() { return *game_; }
+  World& GetWorld() { return game_->GetWorld(); }
+  frontend::MeshLibrary& Meshes() { return meshes_; }
+  frontend::CameraState& Camera() { return camera_; }
+  const frontend::Drawing& LastDrawing() const { return drawing_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // Script mode snaps the cameras to each shot.
+  void SetSnapCameras(bool snap) { snap_ = snap; }
+
+ private:
+  bool PhotoMode();
+  void HandleEvent(const SDL_Event& e);
+  void TakePhoto();
+  void Say(const std::string& line);
+
+  WindowOptions options_;
+  frontend::MeshLibrary meshes_;
+  std::unique_ptr<Game> game_;
+  std::unique_ptr<frontend::SceneCache> cache_;
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext gl_ = nullptr;
+  std::unique_ptr<GlRenderer> renderer_;
+  bool imgui_ = false;
+  frontend::CameraState camera_;
+  frontend::CameraInput input_;
+  frontend::Drawing drawing_;
+  int width_ = 0, height_ = 0;
+  bool snap_ = false;
+  bool dragging_ = false;
+  bool quit_ = false;
+  bool wasPhoto_ = false;
+  bool photoPending_ = false;
+};
+
+}  // namespace slammed::desktop
