@@ -27,13 +27,6 @@ std::optional<std::string> Env(const char* name) {
   return v ? std::optional<std::string>(v) : std::nullopt;
 }
 
-std::vector<std::string> Words(const std::string& line) {
-  std::istringstream in(line.substr(0, line.find('#')));
-  std::vector<std::string> out;
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
-
 }  // namespace
 
 DesktopGame::DesktopGame(WindowOptions options) : options_(std::move(options)) {
@@ -226,40 +219,47 @@ int DesktopGame::Play() {
 int DesktopGame::RunScript(std::istream& in) {
   snap_ = true;
   std::ostream& out = options_.out ? *options_.out : std::cout;
-  Console console(GetWorld(), out, game_->Hooks());
+  ConsoleHooks hooks = game_->Hooks();
+  // Waits step the world at 1/60 s; every 30th frame is drawn so the window shows the run.
+  long long frames = 0;
+  double drawnAt = GetWorld().Time();
+  hooks.step = [this, &frames, &drawnAt](double dt) {
+    GetWorld().Step(dt);
+    if (++frames % 30 == 0) {
+      SDL_Event e;
+      while (SDL_PollEvent(&e))
+        if (e.type == SDL_QUIT) quit_ = true;
+      DrawFrame(GetWorld().Time() - drawnAt);
+      drawnAt = GetWorld().Time();
+      Swap();
+    }
+  };
+  CommandRegistry commands = Console::StandardCommands();
+  commands.Add("screenshot", {.input = false,
+                              .usage = "screenshot FILE",
+                              .help = "write the current frame as a PNG",
+                              .run = [this, &drawnAt](Console& c, const std::vector<std::string>& args, std::string_view) {
+                                if (args.size() != 1) throw CommandError("usage: screenshot FILE");
+                                DrawFrame(GetWorld().Time() - drawnAt);
+                                drawnAt = GetWorld().Time();
+                                if (!SaveFrame(args[0])) throw CommandError("cannot write " + args[0]);
+                                Swap();
+                                c.Out() << "screenshot " << args[0] << "\n";
+                              }});
+  Console console(GetWorld(), out, hooks, std::move(commands));
   int status = 0;
   std::string line;
   int number = 0;
-  double lastTime = GetWorld().Time();
   DrawFrame(0);
-  while (std::getline(in, line)) {
+  while (!quit_ && std::getline(in, line)) {
     ++number;
-    SDL_Event e;
-    while (SDL_PollEvent(&e))
-      if (e.type == SDL_QUIT) return status;
-    const auto words = Words(line);
-    // TODO(window-ui): `screenshot` moves into the shared command registry when it lands.
-    if (!words.empty() && words[0] == "screenshot") {
-      if (words.size() != 2) {
-        out << "error: line " << number << ": usage: screenshot FILE\n";
-        status = 1;
-        continue;
-      }
-      DrawFrame(0);
-      if (SaveFrame(words[1])) {
-        out << "screenshot " << words[1] << "\n";
-      } else {
-        out << "error: line " << number << ": cannot write " << words[1] << "\n";
-        status = 1;
-      }
-      Swap();
-      continue;
-    }
     if (!console.RunLine(line, number)) status = 1;
     if (console.QuitRequested() || game_->Bridge().QuitRequested()) break;
-    const double now = GetWorld().Time();
-    DrawFrame(now - lastTime);
-    lastTime = now;
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+      if (e.type == SDL_QUIT) quit_ = true;
+    DrawFrame(GetWorld().Time() - drawnAt);
+    drawnAt = GetWorld().Time();
     Swap();
   }
   return status;
