@@ -234,7 +234,7 @@ int DesktopGame::RunScript(std::istream& in) {
       Swap();
     }
   };
-  CommandRegistry commands = Console::StandardCommands();
+  CommandRegistry commands = GameCommands();
   commands.Add("screenshot", {.input = false,
                               .usage = "screenshot FILE",
                               .help = "write the current frame as a PNG",
