@@ -130,7 +130,7 @@ void UpdateCamera(const World& world, const CameraContext& ctx, const CameraInpu
       st.userPitch = std::clamp(st.userPitch + input.dragY * 0.2f, -20.0f, 60.0f);
       st.zoom = std::clamp(st.zoom * std::pow(0.9f, input.wheel), 0.35f, 2.5f);
       Vec3 look = carPos + Vec3{0, 0.6f, 0};
-      float yaw = 35, pitch = 12, dist = carLength * 1.45f;
+      float yaw = 35, pitch = 12, dist = carLength * 1.2f;
       if (shot == WorkshopShot::Wheel) {
         // The front-left wheel, nearly side on.
         look = carPos + carFwd * (carLength * 0.3f) + Vec3{0, 0.35f, 0} +

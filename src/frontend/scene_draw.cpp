@@ -242,14 +242,14 @@ void BuildDrawing(const World& world, const CameraState& camera, SceneCache& cac
         if (!o.GetComponent<LensFlare>()) {
           // The underglow: coloured light on the ground under the body, brightest at 100.
           Vec2 half{1.1f, 2.5f};
-          if (auto* box = car->GetComponentInChildren<BoxCollider>(true)) half = {box->Size().x / 2 + 0.35f, box->Size().z / 2 + 0.35f};
+          if (auto* box = car->GetComponentInChildren<BoxCollider>(true)) half = {box->Size().x / 2 + 0.9f, box->Size().z / 2 + 0.8f};
           GroundMark g;
           g.kind = GroundMark::Kind::Glow;
           g.center = car->Position() + Vec3{0, 0.02f, 0};
           g.halfSize = half;
           g.yaw = car->Rotation().YawDegrees();
           g.color = l->GetColor();
-          g.strength = std::clamp(l->Intensity() / 60.0f, 0.15f, 1.8f);
+          g.strength = std::clamp(l->Intensity() / 30.0f, 0.3f, 2.5f);
           out.marks.push_back(g);
           return true;
         }
@@ -264,7 +264,8 @@ void BuildDrawing(const World& world, const CameraState& camera, SceneCache& cac
         const CarPose& pose = poseOf(*car);
         pos = glm::vec3(pose.world * pose.body * pose.inverse * glm::vec4(pos, 1));
       }
-      out.flares.push_back({V(pos), f->GetColor(), 0.35f * std::clamp(f->Brightness(), 0.3f, 3.0f)});
+      // The game's brightness falls with camera distance (1.98 / d); a flare keeps a readable size.
+      out.flares.push_back({V(pos), f->GetColor(), 0.35f + 0.25f * std::clamp(f->Brightness(), 0.0f, 3.0f)});
       return true;
     }
     if (auto* p = dynamic_cast<const Projector*>(&c)) {

@@ -1,0 +1,207 @@
+// Scripted runs of the real slammed-desktop under Xvfb (llvmpipe), checked with tolerant pixel
+// probes at 640 x 360: what the workshop and the map change shows where a player looks.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<unsigned char> px;
+  const unsigned char* At(int x, int y) const { return &px[(static_cast<std::size_t>(y) * w + x) * 4]; }
+  int Sum(int x, int y) const { return At(x, y)[0] + At(x, y)[1] + At(x, y)[2]; }
+};
+
+struct Box {
+  int x0, y0, x1, y1;
+};
+
+Picture Load(const fs::path& file) {
+  Picture p;
+  int n = 0;
+  unsigned char* data = stbi_load(file.c_str(), &p.w, &p.h, &n, 4);
+  if (!data) return p;
+  p.px.assign(data, data + static_cast<std::size_t>(p.w) * p.h * 4);
+  stbi_image_free(data);
+  return p;
+}
+
+int Count(const Picture& p, Box b, const std::function<bool(const unsigned char*)>& test) {
+  int n = 0;
+  for (int y = b.y0; y < b.y1; ++y)
+    for (int x = b.x0; x < b.x1; ++x) n += test(p.At(x, y));
+  return n;
+}
+
+bool Blue(const unsigned char* c) { return c[2] > 120 && c[2] > c[0] + 60 && c[2] > c[1] + 60; }
+bool Red(const unsigned char* c) { return c[0] > 120 && c[0] > c[1] + 60 && c[0] > c[2] + 60; }
+bool Green(const unsigned char* c) { return c[1] > 90 && c[1] > c[0] + 40 && c[1] > c[2] + 40; }
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup.sh)";
+    dir_ = fs::temp_directory_path() / ("slammed_window_" + std::to_string(getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!HasFailure() && !dir_.empty()) fs::remove_all(dir_);
+  }
+
+  // Runs the binary on a fresh store with `script`; pictures named "NAME" are taken by lines
+  // "screenshot NAME" and returned by name.
+  std::map<std::string, Picture> Run(const std::string& script) {
+    std::ofstream(dir_ / "script.txt") << script;
+    const std::string cmd = "cd '" + dir_.string() + "' && xvfb-run -a -s '-screen 0 640x360x24' '" SLAMMED_DESKTOP "' --prefs '" +
+                            (dir_ / "prefs.sqlite3").string() + "' --size 640x360 --script script.txt > out.txt 2>&1";
+    const int status = std::system(cmd.c_str());
+    std::ifstream out(dir_ / "out.txt");
+    std::string text((std::istreambuf_iterator<char>(out)), {});
+    EXPECT_EQ(status, 0) << text;
+    std::map<std::string, Picture> pics;
+    for (auto& e : fs::directory_iterator(dir_))
+      if (e.path().extension() == ".png") {
+        pics[e.path().stem().string()] = Load(e.path());
+        EXPECT_EQ(pics[e.path().stem().string()].w, 640) << e.path() << " is not a 640-wide PNG";
+      }
+    return pics;
+  }
+
+  fs::path dir_;
+};
+
+// The whole 3D view of a 640 x 360 frame away from the workshop's side panels.
+constexpr Box kMiddle{180, 60, 460, 300};
+
+TEST_F(WindowTest, PaintAndGlassShowOnTheCar) {
+  auto p = Run(R"(tap bntEditar
+tap Pintura
+pick ColorPickerCarro 0 0 1 1
+slide AtualizarValor 1
+screenshot blue.png
+slide AtualizarValor 0.1
+screenshot clear.png
+pick ColorPickerCarro 1 0 0 1
+screenshot red.png
+)");
+  ASSERT_EQ(p.size(), 3u);
+  // The picked body colour is the car's: many blue pixels, then red ones instead.
+  EXPECT_GT(Count(p["blue"], kMiddle, Blue), 2500);
+  EXPECT_LT(Count(p["red"], kMiddle, Blue), 300);
+  EXPECT_GT(Count(p["red"], kMiddle, Red), 2500);
+  // Glass: the pixels the tint changes. Dark with full tint, darker than the paint, lighter
+  // with a low tint.
+  long glassDark = 0, glassLight = 0, paint = 0;
+  int glassN = 0, paintN = 0;
+  const Picture &a = p["blue"], &b = p["clear"];
+  for (int y = kMiddle.y0; y < kMiddle.y1; ++y)
+    for (int x = kMiddle.x0; x < kMiddle.x1; ++x) {
+      if (std::abs(a.Sum(x, y) - b.Sum(x, y)) > 60) glassDark += a.Sum(x, y), glassLight += b.Sum(x, y), ++glassN;
+      else if (Blue(a.At(x, y))) paint += a.Sum(x, y), ++paintN;
+    }
+  ASSERT_GT(glassN, 300) << "no glass changed with the tint";
+  ASSERT_GT(paintN, 1000);
+  EXPECT_LT(glassDark / glassN, paint / paintN);
+  EXPECT_GT(glassLight / glassN, glassDark / glassN + 60);
+}
+
+TEST_F(WindowTest, NeonLightsTheGroundOnlyWhenOn) {
+  auto p = Run(R"(tap bntEditar
+tap Neon
+pick ColorPickerNeon 0 1 0 1
+tap bntInstalarNeon
+screenshot on.png
+tap bntRemoverNeon
+screenshot off.png
+)");
+  ASSERT_EQ(p.size(), 2u);
+  // The floor below and around the car's lower half.
+  const Box ground{180, 200, 460, 320};
+  EXPECT_GT(Count(p["on"], ground, Green), 1000);
+  EXPECT_LT(Count(p["off"], ground, Green), 100);
+}
+
+TEST_F(WindowTest, LowerRideHeightMovesTheRoofDown) {
+  auto p = Run(R"(tap bntEditar
+tap Pintura
+pick ColorPickerCarro 0 0 1 1
+tap Suspensao
+slide SetFrontSuspension 0.6
+slide SetRearSuspension 0.6
+screenshot high.png
+slide SetFrontSuspension 0.05
+slide SetRearSuspension 0.05
+screenshot low.png
+)");
+  ASSERT_EQ(p.size(), 2u);
+  auto roof = [](const Picture& pic) {
+    for (int y = 0; y < pic.h; ++y)
+      if (Count(pic, {kMiddle.x0, y, kMiddle.x1, y + 1}, Blue) > 20) return y;
+    return pic.h;
+  };
+  EXPECT_GT(roof(p["low"]), roof(p["high"]) + 8);
+}
+
+TEST_F(WindowTest, AnotherWheelModelChangesTheWheel) {
+  auto p = Run(R"(tap bntEditar
+tap Rodas
+wait 1
+screenshot first.png
+tap ScrollRodas/NextScreen
+wait 1
+screenshot next.png
+)");
+  ASSERT_EQ(p.size(), 2u);
+  // The framed front wheel, clear of the side panels.
+  const Box wheel{270, 110, 370, 220};
+  int changed = 0;
+  for (int y = wheel.y0; y < wheel.y1; ++y)
+    for (int x = wheel.x0; x < wheel.x1; ++x) changed += std::abs(p["first"].Sum(x, y) - p["next"].Sum(x, y)) > 60;
+  EXPECT_GT(changed, 400);
+}
+
+TEST_F(WindowTest, TheLightBarAlternatesRedAndBlueEveryQuarterSecond) {
+  // The police car with its livery (both unlocked with rewarded videos), on the first race map.
+  auto p = Run(R"(wait 2
+tap Garagem
+tap SelecionarVeiculo3
+tap bntLiberarCarro
+wait 7
+tap skin2
+tap bntLiberarSkin
+wait 7
+tap VoltarMenuPrincipal
+tap Correr
+wait 6
+tap GiroFlex
+wait 0.1
+screenshot a.png
+wait 0.25
+screenshot b.png
+wait 0.25
+screenshot c.png
+)");
+  ASSERT_EQ(p.size(), 3u);
+  // Around the car's roof, as the chase camera frames it.
+  const Box roof{180, 90, 460, 230};
+  auto redOverBlue = [&](const Picture& pic) { return Count(pic, roof, Red) - Count(pic, roof, Blue); };
+  const int a = redOverBlue(p["a"]), b = redOverBlue(p["b"]), c = redOverBlue(p["c"]);
+  // One colour leads, then the other, then the first again.
+  EXPECT_GT(std::abs(a - b), 80) << a << " " << b;
+  EXPECT_LT(std::abs(a - c), std::abs(a - b) / 2) << a << " " << b << " " << c;
+}
+
+}  // namespace
