@@ -685,7 +685,6 @@ void DrawFullScreenAd(const Painter& p, const AdNetwork& ads) {
   p.dl.PushClipRect(w0, w1, false);
   Color top = rewarded ? Color{0.16f, 0.07f, 0.30f, 1} : Color{0.05f, 0.16f, 0.28f, 1};
   p.dl.AddRectFilledMultiColor(w0, w1, U32(top), U32(top), U32({0.01f, 0.01f, 0.03f, 1}), U32({0.01f, 0.01f, 0.03f, 1}));
-  const LayoutRect canvas{{0, 0}, kCanvasSize};
   DrawText(p, {{0, 470}, {kCanvasSize.x, 90}}, rewarded ? "Vídeo premiado" : "Publicidade", {1, 1, 1, 1}, Align::Centre, false);
   // The countdown: whole seconds left in a ring that closes as the ad plays.
   Vec2 c{kCanvasSize.x / 2, 330};
@@ -705,7 +704,6 @@ void DrawFullScreenAd(const Painter& p, const AdNetwork& ads) {
            {1, 1, 1, 1}, Align::Centre, false);
   std::string note = (rewarded ? "Recompensa em " : "Fecha em ") + std::to_string(std::max(0, seconds)) + " s";
   DrawText(p, {{0, 150}, {kCanvasSize.x, 60}}, note, {0.85f, 0.87f, 0.92f, 1}, Align::Centre, false);
-  (void)canvas;
   p.dl.PopClipRect();
 }
 

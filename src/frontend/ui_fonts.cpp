@@ -24,7 +24,7 @@ constexpr const char* kFontPaths[] = {
 constexpr ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010, 0x2027, 0x20AC, 0x20AC, 0};
 
 // Glyphs are rasterised at this size; the UI draws text scaled from it.
-constexpr float kFontPixels = 32;
+constexpr float kFontPixels = 40;
 
 }  // namespace
 
@@ -48,7 +48,7 @@ void LoadUiFonts(ImGuiIO& io) {
     throw UiFontError(std::string("the UI font ") + found + " is not a readable TrueType file");
   ImFontConfig config;
   config.OversampleH = 2;
-  config.OversampleV = 2;
+  config.OversampleV = 1;
   // The atlas owns and frees the copy.
   void* data = IM_ALLOC(bytes.size());
   std::memcpy(data, bytes.data(), bytes.size());
