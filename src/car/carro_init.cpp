@@ -8,6 +8,7 @@
 #include "platform/core/stored_value.h"
 #include "platform/core/log.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/singleton.h"
 #include "platform/vehicle/vehicle_tuner.h"
 
 namespace slammed {
@@ -96,7 +97,7 @@ void Carro::Init() {
   // 1-4. Own object and rig, engine notes and wheel-controller shutdown, holder controllers.
   LigarPecasDeArranque();
 
-  if (!saveController) saveController = SaveController::Instance();
+  if (!saveController) saveController = &SceneSingleton<SaveController>::Require("Carro");
   SaveController& s = *saveController;
   const Peca& p = s.pecaCarro;
   const CoresPeca& c = s.coresPeca;

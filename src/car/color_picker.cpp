@@ -3,6 +3,7 @@
 
 #include "car/carro.h"
 #include "persistence/save_controller.h"
+#include "platform/engine/singleton.h"
 #include "platform/vehicle/vehicle_registry.h"
 #include "platform/vehicle/vehicle_tuner.h"
 
@@ -11,9 +12,7 @@ namespace slammed {
 namespace {
 
 SaveController& Store() {
-  SaveController* s = SaveController::Instance();
-  if (!s) throw MissingPartError("ColorPicker: no SaveController in the loaded scenes");
-  return *s;
+  return SceneSingleton<SaveController>::Require("ColorPicker");
 }
 
 }  // namespace

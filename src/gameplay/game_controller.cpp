@@ -58,9 +58,8 @@ void GameController::SetFrontSuspension(Slider& slider) {
   if (!atual) return;
   const float v = slider.Value();
   VehicleTuner::SetFrontSuspensionsDistances(atual->carro.rigCarScript, v);
-  SaveController* save = SaveController::Instance();
-  if (!save) throw MissingPartError("GameController.SetFrontSuspension: the map has no SaveController");
-  save->SetPecaFloat(atual->carro.idCarro, save->pecaCarro.suspensaoFrente, v);
+  SaveController& save = SceneSingleton<SaveController>::Require("GameController.SetFrontSuspension");
+  save.SetPecaFloat(atual->carro.idCarro, save.pecaCarro.suspensaoFrente, v);
 }
 
 void GameController::SetRearSuspension(Slider& slider) {
@@ -68,9 +67,8 @@ void GameController::SetRearSuspension(Slider& slider) {
   if (!atual) return;
   const float v = slider.Value();
   VehicleTuner::SetRearSuspensionsDistances(atual->carro.rigCarScript, v);
-  SaveController* save = SaveController::Instance();
-  if (!save) throw MissingPartError("GameController.SetRearSuspension: the map has no SaveController");
-  save->SetPecaFloat(atual->carro.idCarro, save->pecaCarro.suspensaoTras, v);
+  SaveController& save = SceneSingleton<SaveController>::Require("GameController.SetRearSuspension");
+  save.SetPecaFloat(atual->carro.idCarro, save.pecaCarro.suspensaoTras, v);
 }
 
 void GameController::Respawn() {

@@ -8,6 +8,7 @@
 #include "persistence/save_controller.h"
 #include "platform/core/log.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/singleton.h"
 #include "platform/engine/world.h"
 #include "platform/physics/collider.h"
 #include "platform/race/race_path.h"
@@ -72,9 +73,7 @@ void StartingRaceCountDown::StartCountDownAfterAnimation() {
 // ---- the steps added to the kit's flow ----
 
 void RaceMapHooks::OnRacePreferencesLoading(RaceTracker& race) {
-  SaveController* save = SaveController::Instance();
-  if (!save) throw MissingPartError("RaceMapHooks: the race map has no SaveController to read the car choice from");
-  index = save->GetCarroEscolhido();
+  index = SceneSingleton<SaveController>::Require("RaceMapHooks").GetCarroEscolhido();
   race.Settings().addLapTrigger = false;
   race.Settings().ResourceFolder = ResourceFolder;
   const std::string* nome = NomeCarroOuPrimeiro(nomeCarros, index, "RaceMapHooks");
@@ -97,9 +96,7 @@ void RaceMapHooks::OnPlayerCarCreated(RaceTracker&, GameObject& car) {
   ContarComAtualizarStatistics(car);
   Carro* jogador = car.GetComponent<Carro>();
   if (!jogador) throw MissingPartError("RaceMapHooks: the player's car \"" + car.Path() + "\" has no Carro");
-  SaveController* save = SaveController::Instance();
-  if (!save) throw MissingPartError("RaceMapHooks: the race map has no SaveController to link the player's car to");
-  save->carro = jogador;
+  SceneSingleton<SaveController>::Require("RaceMapHooks").carro = jogador;
   // The player's last chosen unlocked skin, with that skin's tuning, before the car starts.
   jogador->carroSkin.numSkin = jogador->SkinEscolhida();
 }

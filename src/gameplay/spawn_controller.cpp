@@ -6,6 +6,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/singleton.h"
 #include "platform/engine/world.h"
 #include "platform/vehicle/chase_camera.h"
 #include "platform/vehicle/vehicle_registry.h"
@@ -25,9 +26,7 @@ const std::string* NomeCarroOuPrimeiro(const std::vector<std::string>& nomeCarro
 }
 
 void SpawnController::Start() {
-  SaveController* save = SaveController::Instance();
-  if (!save) throw MissingPartError("SpawnController: the map has no SaveController to read the car choice from");
-  index = save->GetCarroEscolhido();
+  index = SceneSingleton<SaveController>::Require("SpawnController").GetCarroEscolhido();
   // A car the scene placed itself (or a race's) is the current car; a stale one from the previous
   // scene reads as none.
   if (!Carro::Instance()) SpawnNovo();

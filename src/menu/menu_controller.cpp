@@ -19,8 +19,7 @@ namespace slammed {
 MenuController* MenuController::Instance() { return SceneSingleton<MenuController>::Instance(); }
 
 SaveController& MenuController::Save() {
-  if (!saveController) saveController = SaveController::Instance();
-  if (!saveController) throw GameError("MenuController: the loaded scenes have no SaveController");
+  if (!saveController) saveController = &SceneSingleton<SaveController>::Require("MenuController");
   return *saveController;
 }
 

@@ -8,6 +8,7 @@
 #include "persistence/saved_bool.h"
 #include "platform/core/stored_value.h"
 #include "platform/core/errors.h"
+#include "platform/engine/singleton.h"
 #include "platform/engine/world.h"
 
 namespace slammed::options_detail {
@@ -43,9 +44,7 @@ bool AplicarCodigoResolucao(World& world, int codigo) {
 }
 
 SaveController& SaveControllerFor(std::string_view who) {
-  SaveController* save = SaveController::Instance();
-  if (!save) throw MissingPartError(std::string(who) + ": the loaded scenes have no SaveController");
-  return *save;
+  return SceneSingleton<SaveController>::Require(who);
 }
 
 }  // namespace slammed::options_detail

@@ -7,6 +7,7 @@
 #include "car/carro.h"
 #include "persistence/save_controller.h"
 #include "platform/core/errors.h"
+#include "platform/engine/singleton.h"
 
 namespace slammed::workshop_detail {
 
@@ -17,11 +18,9 @@ inline Carro& CarroAtual(std::string_view who) {
   return *c;
 }
 
-// The scene's save controller; throws GameError naming `who` when the loaded scenes have none.
+// The scene's save controller; throws MissingPartError naming `who` when the loaded scenes have none.
 inline SaveController& SaveDaCena(std::string_view who) {
-  SaveController* s = SaveController::Instance();
-  if (!s) throw GameError(std::string(who) + ": the loaded scenes have no SaveController");
-  return *s;
+  return SceneSingleton<SaveController>::Require(who);
 }
 
 }  // namespace slammed::workshop_detail

@@ -56,8 +56,7 @@ Carro& Oficina::CarroAtual() const {
 }
 
 SaveController& Oficina::Save() {
-  if (!saveController) saveController = SaveController::Instance();
-  if (!saveController) throw GameError("Oficina: the loaded scenes have no SaveController");
+  if (!saveController) saveController = &SceneSingleton<SaveController>::Require("Oficina");
   return *saveController;
 }
 

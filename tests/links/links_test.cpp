@@ -193,7 +193,7 @@ TEST_F(LinksTest, WithoutSettingsTheButtonsReportItAndOpenNothing) {
     Press(*loja_, "AbrirYoutube");
     ADD_FAILURE() << "no error";
   } catch (const MissingServiceError& e) {
-    EXPECT_THAT(e.what(), HasSubstr("the world has no service slammed::LinkSettings"));
+    EXPECT_THAT(e.what(), HasSubstr("the world has no service LinkSettings"));
   }
   EXPECT_THROW(Press(*geral_, "AbrirJogo1"), MissingServiceError);
   EXPECT_THAT(bridge_.OpenedUrls(), IsEmpty());

@@ -2,6 +2,11 @@
 // one was destroyed, the first one found in the loaded scenes (then cached).
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <typeinfo>
+
+#include "platform/core/errors.h"
 #include "platform/engine/world.h"
 
 namespace slammed {
@@ -15,6 +20,11 @@ class SceneSingleton {
       cached_ = w ? w->FindObjectOfType<T>() : nullptr;
     }
     return cached_.get();
+  }
+  // The instance, else MissingPartError "<who>: the loaded scenes have no <T>".
+  static T& Require(std::string_view who) {
+    if (T* found = Instance()) return *found;
+    throw MissingPartError(std::string(who) + ": the loaded scenes have no " + ReadableTypeName(typeid(T)));
   }
   // Caches `value` (a service that creates itself sets its own instance).
   static void CacheInstance(T* value) { cached_ = value; }

@@ -86,16 +86,15 @@ World::~World() {
   stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
 }
 
-namespace {
-// "slammed::LinkSettings" rather than the compiler's encoded name.
 std::string ReadableTypeName(const std::type_info& type) {
   int status = 0;
   char* plain = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
   std::string name = status == 0 && plain ? plain : type.name();
   std::free(plain);
+  constexpr std::string_view ours = "slammed::";
+  if (name.compare(0, ours.size(), ours) == 0) name.erase(0, ours.size());
   return name;
 }
-}  // namespace
 
 MissingServiceError::MissingServiceError(const std::type_info& type)
     : GameError("the world has no service " + ReadableTypeName(type)) {}

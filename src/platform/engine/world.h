@@ -66,6 +66,9 @@ class SceneLoad {
   bool done_ = false;
 };
 
+// A type's name as written in code, without the game's namespace ("LinkSettings").
+std::string ReadableTypeName(const std::type_info& type);
+
 // A world asked for a service it was not given.
 class MissingServiceError : public GameError {
  public:

@@ -23,8 +23,15 @@ TEST(EngineScenes, InstanceIsCachedAndFoundAgainAfterASceneChangeOrADestroy) {
     add(s, "M3", 3);
   });
   EXPECT_EQ(SceneSingleton<Manager>::Instance(), nullptr);
+  try {
+    SceneSingleton<Manager>::Require("Menu");
+    ADD_FAILURE() << "no error";
+  } catch (const MissingPartError& e) {
+    EXPECT_STREQ(e.what(), "Menu: the loaded scenes have no test::(anonymous namespace)::Manager");
+  }
 
   Scene& one = w->LoadScene("One");
+  EXPECT_EQ(&SceneSingleton<Manager>::Require("Menu"), SceneSingleton<Manager>::Instance());
   ASSERT_NE(SceneSingleton<Manager>::Instance(), nullptr);
   EXPECT_EQ(SceneSingleton<Manager>::Instance()->id, 1);
   // Cached: the search would no longer find it once hidden, the accessor still answers it.
