@@ -2,6 +2,7 @@
 #include "ads/admob_ads.h"
 
 #include "ads/reward_dispatch.h"
+#include "persistence/stored_keys.h"
 #include "platform/core/log.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/singleton.h"
@@ -133,7 +134,7 @@ void AdmobAds::ShowVideoRewarded() {
 
 void AdmobAds::HandleRewardBasedVideoRewarded(AdObject&, const Reward&) {
   // The amount and type are not used and the entry stays as written.
-  std::string tipo = world().Prefs().GetString(kTipoAdsKey, "");
+  std::string tipo = world().Prefs().GetString(stored_keys::kRewardKind, "");
   DispatchReward(world(), tipo);
 }
 

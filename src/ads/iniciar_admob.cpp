@@ -3,6 +3,7 @@
 
 #include "ads/admob_ads.h"
 #include "ads/reward_dispatch.h"
+#include "persistence/stored_keys.h"
 #include "platform/engine/world.h"
 
 namespace slammed {
@@ -23,7 +24,7 @@ void IniciarAdmob::DestruirBanner() { AdmobAds::Instance().DestroyBanner(); }
 void IniciarAdmob::VideoPremiado() {
   // Written first, so the reward unlocks the car selected in the menu; it stays when no video
   // has loaded.
-  world().Prefs().SetString(kTipoAdsKey, "carro");
+  world().Prefs().SetString(stored_keys::kRewardKind, "carro");
   AdmobAds::Instance().ShowVideoRewarded();
 }
 

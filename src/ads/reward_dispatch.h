@@ -15,9 +15,6 @@ namespace slammed {
 
 class World;
 
-// The preference text entry the requester writes the reward kind into.
-inline constexpr std::string_view kTipoAdsKey = "tipoAds";
-
 struct RewardReceiver {
   std::string_view kind;     // value of "tipoAds"
   std::string_view type;     // registered component type

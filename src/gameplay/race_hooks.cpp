@@ -6,6 +6,7 @@
 #include "gameplay/game_controller.h"
 #include "gameplay/spawn_controller.h"
 #include "persistence/save_controller.h"
+#include "persistence/stored_keys.h"
 #include "platform/core/log.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/singleton.h"
@@ -34,7 +35,6 @@ void MostrarControles(bool visivel) {
 
 }  // namespace
 
-std::string ChaveMapa(const std::string& sceneName) { return "Mapa " + sceneName; }
 
 // ---- AtualizarStatistics ----
 
@@ -112,7 +112,7 @@ void RaceMapHooks::OnPlayerFinished(RaceTracker&, int rank) {
   GameController* gc = GameController::Instance();
   // A map without a prize has nothing to unlock.
   if (!gc || gc->premios.sceneName.empty()) return;
-  world().Prefs().SetInt(ChaveMapa(gc->premios.sceneName), 0);
+  world().Prefs().SetInt(stored_keys::MapLock(gc->premios.sceneName), 0);
 }
 
 void RaceMapHooks::OnRaceCompletedTextShown(RaceTracker&) {

@@ -12,9 +12,6 @@ namespace slammed {
 
 class RacerStatistics;
 
-// The map-unlock entry winning a race writes: "Mapa " + scene name, 0 = unlocked.
-std::string ChaveMapa(const std::string& sceneName);
-
 // On a racing car: counts laps at the finish line (only once every path node of the lap was
 // passed) and registers each of the lap's checkpoints once. Without `statistics` set it uses the
 // RacerStatistics on its own object.

@@ -9,6 +9,7 @@
 #include "car/skin_buttons.h"
 #include "menu/loading_bar_script.h"
 #include "persistence/save_controller.h"
+#include "persistence/stored_keys.h"
 #include "platform/core/errors.h"
 #include "platform/engine/singleton.h"
 #include "platform/engine/world.h"
@@ -45,7 +46,7 @@ void MenuController::Start() {
   SelecionarVeiculo(save.GetPrecoCarro(escolhido) != 0 || !IsCarNumber(escolhido) ? 0 : escolhido);
 
   // Shown without notifying: showing the name is not the player typing it.
-  if (playerName) playerName->SetTextWithoutNotify(world().Prefs().GetString(kPlayerNameKey, kPlayerNameDefault));
+  if (playerName) playerName->SetTextWithoutNotify(world().Prefs().GetString(stored_keys::kPlayerName, kPlayerNameDefault));
 
   StartTracks();
 }
@@ -114,7 +115,7 @@ void MenuController::VerificarCompraCarro() {
 }
 
 void MenuController::Liberar() {
-  world().Prefs().SetString(kTipoAdsKey, "carro");
+  world().Prefs().SetString(stored_keys::kRewardKind, "carro");
   AdmobAds::Instance().ShowVideoRewarded();
 }
 
@@ -127,7 +128,7 @@ void MenuController::LiberarCarroDpsDoAds() {
 }
 
 void MenuController::LiberarSkinCarro() {
-  world().Prefs().SetString(kTipoAdsKey, "skin");
+  world().Prefs().SetString(stored_keys::kRewardKind, "skin");
   AdmobAds::Instance().ShowVideoRewarded();
 }
 
@@ -156,7 +157,7 @@ void MenuController::MostrarSkin(int skin) {
 }
 
 void MenuController::InputPlayerNome() {
-  if (playerName) world().Prefs().SetString(kPlayerNameKey, playerName->GetText());
+  if (playerName) world().Prefs().SetString(stored_keys::kPlayerName, playerName->GetText());
 }
 
 void MenuController::EsconderBanner() { AdmobAds::Instance().HideBanner(); }
@@ -177,7 +178,7 @@ void MenuController::StartTracks() {
   mapNameScene = primeira.mapNameScene;
   SetActiveIfPresent(cadeado, false);
   // The first track is always open, whatever its entry held.
-  world().Prefs().SetInt(ChaveMapa(primeira.mapNameScene), 0);
+  world().Prefs().SetInt(stored_keys::MapLock(primeira.mapNameScene), 0);
 }
 
 void MenuController::MostrarPista(int i) {
@@ -187,7 +188,7 @@ void MenuController::MostrarPista(int i) {
   if (backgroundMap) backgroundMap->sprite = pista.background;
   if (nomeMapa) nomeMapa->SetText(pista.nomeMapa);
   // A locked track is shown in full; only its scene name is withheld.
-  const bool bloqueada = world().Prefs().GetInt(ChaveMapa(pista.mapNameScene), 1) != 0;
+  const bool bloqueada = world().Prefs().GetInt(stored_keys::MapLock(pista.mapNameScene), 1) != 0;
   mapNameScene = bloqueada ? std::string() : pista.mapNameScene;
   SetActiveIfPresent(cadeado, bloqueada);
 }

@@ -18,8 +18,7 @@ class Carro;
 class SaveController;
 class LoadingBarScript;
 
-// The player's name, read by the racing kit in races.
-inline constexpr std::string_view kPlayerNameKey = "PlayerName";
+// The name shown while the player has stored none.
 inline constexpr std::string_view kPlayerNameDefault = "Player";
 
 // Car side. `carros[i]` is the display car of car number i (prices and the stored choice use the

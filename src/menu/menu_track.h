@@ -16,10 +16,6 @@ struct MenuTrack {
   Sprite background;         // menu background shown with the track
 };
 
-// The track's lock entry: "Mapa " + scene name, a whole number; 0 open, anything else (and an
-// absent entry, read as 1) locked.
-inline std::string ChaveMapa(std::string_view mapNameScene) { return "Mapa " + std::string(mapNameScene); }
-
 // Written in content as {"nomeMapa": text, "mapNameScene": text, "map": sprite, "background": sprite};
 // keys left out keep their defaults, unknown keys are refused.
 template <>

@@ -8,6 +8,7 @@
 #include "options/screen.h"
 #include "persistence/save_controller.h"
 #include "persistence/saved_bool.h"
+#include "persistence/stored_keys.h"
 #include "platform/core/log.h"
 #include "platform/core/stored_value.h"
 #include "platform/audio/audio_source.h"
@@ -45,10 +46,10 @@ bool OpceosController::TamanhoResolucao(int codigo, int largura, int altura, int
 
 void OpceosController::Awake() {
   PrefStore& prefs = world().Prefs();
-  initResolucao = SavedBool::Read(prefs, kInitResolucao, false);
+  initResolucao = SavedBool::Read(prefs, stored_keys::kInitResolution, false);
   if (initResolucao) {
-    largura = prefs.GetInt(kResolucaoLargura, 0);
-    altura = prefs.GetInt(kResolucaoAltura, 0);
+    largura = prefs.GetInt(stored_keys::kResolutionWidth, 0);
+    altura = prefs.GetInt(stored_keys::kResolutionHeight, 0);
     // A captured size that no screen has (a damaged store) would shrink every resolution to
     // nothing or blow it up; capture it again instead.
     if (largura <= 0 || altura <= 0 || largura > options_detail::kLadoMaximo || altura > options_detail::kLadoMaximo) {
@@ -63,9 +64,9 @@ void OpceosController::Awake() {
     const DisplaySettings& d = world().Display();
     largura = d.nativeWidth;
     altura = d.nativeHeight;
-    prefs.SetInt(kResolucaoLargura, largura);
-    prefs.SetInt(kResolucaoAltura, altura);
-    SavedBool::Write(prefs, kInitResolucao, true);
+    prefs.SetInt(stored_keys::kResolutionWidth, largura);
+    prefs.SetInt(stored_keys::kResolutionHeight, altura);
+    SavedBool::Write(prefs, stored_keys::kInitResolution, true);
   }
 }
 
@@ -73,7 +74,7 @@ void OpceosController::Start() {
   SaveController& save = Save();
 
   if (menu) {
-    const bool musica = SavedBool::Read(world().Prefs(), kMusicMenu, true);
+    const bool musica = SavedBool::Read(world().Prefs(), stored_keys::kMenuMusic, true);
     if (AudioSource* a = musicMenu.audioSource.get()) musica ? a->Play() : a->Stop();
     MostrarMusica(musica);
   }
@@ -232,7 +233,7 @@ void OpceosController::SetMotionBlur(bool value) {
 void OpceosController::SetMusicMenu(bool value) {
   if (AudioSource* a = musicMenu.audioSource.get()) value ? a->Play() : a->Stop();
   MostrarMusica(value);
-  SavedBool::Write(world().Prefs(), kMusicMenu, value);
+  SavedBool::Write(world().Prefs(), stored_keys::kMenuMusic, value);
 }
 
 void OpceosController::SetVolumeRoncoCarro() {

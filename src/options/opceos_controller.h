@@ -24,12 +24,6 @@ struct MotionBlur;
 // serves screens that carry only some of the controls.
 class OpceosController : public Component {
  public:
-  // Preference entries this screen owns; every other option goes through the save controller.
-  static constexpr const char* kInitResolucao = "initResolucao";
-  static constexpr const char* kResolucaoLargura = "Resolucao_Largura";
-  static constexpr const char* kResolucaoAltura = "Resolucao_Altura";
-  static constexpr const char* kMusicMenu = "MusicMenu";
-
   struct MotionBlurOP {
     Ref<Image> bntAtivado;
     Ref<Image> bntDesativado;

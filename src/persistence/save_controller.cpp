@@ -6,6 +6,7 @@
 #include "car/carro.h"
 #include "persistence/packed_color_codec.h"
 #include "persistence/saved_bool.h"
+#include "persistence/stored_keys.h"
 #include "platform/engine/singleton.h"
 #include "platform/engine/world.h"
 #include "platform/prefs/pref_store.h"
@@ -13,11 +14,8 @@
 namespace slammed {
 namespace {
 
-PrefStore& Store() {
-  World* world = World::Current();
-  if (!world) throw GameError("SaveController: no world is running");
-  return world->Prefs();
-}
+// The store of the save controller's own world.
+PrefStore& Store(const SaveController& s) { return s.world().Prefs(); }
 
 // Persistence knows the car only as a record: it reads data members of the linked car and never
 // calls car code, so slammed_persistence needs no symbol of slammed_car (which builds on it).
@@ -62,7 +60,7 @@ template <class T, std::size_t N>
 void GravarPorCarro(const SaveController& s, const std::array<Slot<T>, N>& familia, int idCarro, int codigo,
                     T value) {
   for (const Slot<T>& slot : familia)
-    if (slot.codigo == codigo) Escrever(Store(), s.ChaveCarro(slot.nomeChave, idCarro), value);
+    if (slot.codigo == codigo) Escrever(Store(s), s.ChaveCarro(slot.nomeChave, idCarro), value);
 }
 
 // Getters stop at the first match. The key is built (and the car's presence checked) before the
@@ -74,7 +72,7 @@ T LerPorCarro(const SaveController& s, const std::array<Slot<T>, N>& familia, in
     if (slot.codigo != codigo) continue;
     std::string key = s.ChaveCarro(slot.nomeChave, idCarro);
     T fallback = slot.padrao ? slot.padrao(s) : T{};
-    return Ler(Store(), key, fallback);
+    return Ler(Store(s), key, fallback);
   }
   return semMembro;
 }
@@ -160,17 +158,14 @@ SaveController* SaveController::Instance() { return SceneSingleton<SaveControlle
 void SaveController::Start() { _modoGame = GetModeGame(); }
 
 std::string SaveController::ChaveCarro(std::string_view nomeChave, int idCarro) const {
-  std::string key(nomeChave);
-  key += std::to_string(idCarro);
-  key += '_';
-  key += std::to_string(LerDoCarro(CarroLigado(*this), &Carro::carroSkin, &CarroSkin::numSkin));
-  return key;
+  return stored_keys::PerCarSkin(nomeChave, idCarro,
+                                 LerDoCarro(CarroLigado(*this), &Carro::carroSkin, &CarroSkin::numSkin));
 }
 
 // ---- game mode ----
 
-void SaveController::SetModeGame(int modo) { Store().SetInt("ModoGame", modo); }
-int SaveController::GetModeGame() const { return Store().GetInt("ModoGame", modoGame.carreira); }
+void SaveController::SetModeGame(int modo) { Store(*this).SetInt(stored_keys::kGameMode, modo); }
+int SaveController::GetModeGame() const { return Store(*this).GetInt(stored_keys::kGameMode, modoGame.carreira); }
 
 // ---- per-car parts ----
 
@@ -201,10 +196,10 @@ void SaveController::SetCor(int idCarro, int peca, Color cor) {
 Color SaveController::GetCor(int idCarro, int peca) const {
   return LerPorCarro(*this, FamiliaCor(*this), idCarro, peca, Color::White());
 }
-void SaveController::SetAlfaVidro(int idCarro, float alfa) { Store().SetFloat(ChaveCarro("alfa_", idCarro), alfa); }
+void SaveController::SetAlfaVidro(int idCarro, float alfa) { Store(*this).SetFloat(ChaveCarro("alfa_", idCarro), alfa); }
 float SaveController::GetAlfaVidro(int idCarro) const {
   std::string key = ChaveCarro("alfa_", idCarro);
-  return Store().GetFloat(key, 0.5f);
+  return Store(*this).GetFloat(key, 0.5f);
 }
 void SaveController::SetMetalic(int idCarro, int peca, float value) {
   GravarPorCarro(*this, FamiliaMetalic(*this), idCarro, peca, value);
@@ -227,57 +222,49 @@ int SaveController::GetTexturaSom(int idCarro, int matSom) const {
 
 // ---- car choice, unlocks, skins ----
 
-namespace {
-std::string ChavePreco(int idCarro) { return "carro_" + std::to_string(idCarro); }
-std::string ChavePrecoSkin(int idCarro, int skin) {
-  return "carro_" + std::to_string(idCarro) + "_Skin_" + std::to_string(skin);
-}
-std::string ChaveSkin(int idCarro) { return "skinCarro" + std::to_string(idCarro); }
-}  // namespace
-
-void SaveController::SetCarroEscolhido(int idCarro) { Store().SetInt("carro", idCarro); }
-int SaveController::GetCarroEscolhido() const { return Store().GetInt("carro", 0); }
-void SaveController::SetPrecoCarro(int idCarro, int valor) { Store().SetInt(ChavePreco(idCarro), valor); }
+void SaveController::SetCarroEscolhido(int idCarro) { Store(*this).SetInt(stored_keys::kChosenCar, idCarro); }
+int SaveController::GetCarroEscolhido() const { return Store(*this).GetInt(stored_keys::kChosenCar, 0); }
+void SaveController::SetPrecoCarro(int idCarro, int valor) { Store(*this).SetInt(stored_keys::CarPrice(idCarro), valor); }
 // Out of the box car 0 is free and every other car locked.
 int SaveController::GetPrecoCarro(int idCarro) const {
-  return Store().GetInt(ChavePreco(idCarro), idCarro == 0 ? 0 : 1);
+  return Store(*this).GetInt(stored_keys::CarPrice(idCarro), idCarro == 0 ? 0 : 1);
 }
 void SaveController::SetPrecoSkinCarro(int idCarro, int skin, int valor) {
-  Store().SetInt(ChavePrecoSkin(idCarro, skin), valor);
+  Store(*this).SetInt(stored_keys::SkinPrice(idCarro, skin), valor);
 }
 // Out of the box every car's own paint (skin 0) is free and every other skin locked.
 int SaveController::GetPrecoSkinCarro(int idCarro, int skin) const {
-  return Store().GetInt(ChavePrecoSkin(idCarro, skin), skin == 0 ? 0 : 1);
+  return Store(*this).GetInt(stored_keys::SkinPrice(idCarro, skin), skin == 0 ? 0 : 1);
 }
-void SaveController::SetSkinCarro(int idCarro, int nunSkin) { Store().SetInt(ChaveSkin(idCarro), nunSkin); }
-int SaveController::GetSkinCarro(int idCarro) const { return Store().GetInt(ChaveSkin(idCarro), 0); }
+void SaveController::SetSkinCarro(int idCarro, int nunSkin) { Store(*this).SetInt(stored_keys::ChosenSkin(idCarro), nunSkin); }
+int SaveController::GetSkinCarro(int idCarro) const { return Store(*this).GetInt(stored_keys::ChosenSkin(idCarro), 0); }
 
 // ---- options ----
 
-void SaveController::SetQualidade(int qualidade) { Store().SetInt("Qualidade", qualidade); }
-int SaveController::GetQualidade() const { return Store().GetInt("Qualidade", 3); }
-void SaveController::SetResolucao(int resolucao) { Store().SetInt("Resolucao", resolucao); }
-int SaveController::GetResolucao() const { return Store().GetInt("Resolucao", 3); }
-void SaveController::SetControles(int controle) { Store().SetInt("TipoControle", controle); }
-int SaveController::GetControles() const { return Store().GetInt("TipoControle", controles.seta); }
-void SaveController::SetAcelerador(int valor) { Store().SetInt("TipoAcelerador", valor); }
-int SaveController::GetAcelerador() const { return Store().GetInt("TipoAcelerador", acelerador.aceleradorNormal); }
-void SaveController::SetCambioManual(bool value) { SavedBool::Write(Store(), "CambioManual", value); }
-bool SaveController::GetCambioManual() const { return SavedBool::Read(Store(), "CambioManual", false); }
-void SaveController::SetShowFPS(bool value) { SavedBool::Write(Store(), "fpsShow", value); }
-bool SaveController::GetFPSShow() const { return SavedBool::Read(Store(), "fpsShow", false); }
-void SaveController::SetMotionBlur(bool value) { SavedBool::Write(Store(), "MotionBlur", value); }
-bool SaveController::GetMotionBlur() const { return SavedBool::Read(Store(), "MotionBlur", false); }
-void SaveController::SetAltoFalanteRealista(bool value) { SavedBool::Write(Store(), "SomRealista", value); }
-bool SaveController::GetAltoFalanteRealista() const { return SavedBool::Read(Store(), "SomRealista", false); }
+void SaveController::SetQualidade(int qualidade) { Store(*this).SetInt(stored_keys::kQuality, qualidade); }
+int SaveController::GetQualidade() const { return Store(*this).GetInt(stored_keys::kQuality, 3); }
+void SaveController::SetResolucao(int resolucao) { Store(*this).SetInt(stored_keys::kResolution, resolucao); }
+int SaveController::GetResolucao() const { return Store(*this).GetInt(stored_keys::kResolution, 3); }
+void SaveController::SetControles(int controle) { Store(*this).SetInt(stored_keys::kControls, controle); }
+int SaveController::GetControles() const { return Store(*this).GetInt(stored_keys::kControls, controles.seta); }
+void SaveController::SetAcelerador(int valor) { Store(*this).SetInt(stored_keys::kThrottle, valor); }
+int SaveController::GetAcelerador() const { return Store(*this).GetInt(stored_keys::kThrottle, acelerador.aceleradorNormal); }
+void SaveController::SetCambioManual(bool value) { SavedBool::Write(Store(*this), stored_keys::kManualGearbox, value); }
+bool SaveController::GetCambioManual() const { return SavedBool::Read(Store(*this), stored_keys::kManualGearbox, false); }
+void SaveController::SetShowFPS(bool value) { SavedBool::Write(Store(*this), stored_keys::kShowFps, value); }
+bool SaveController::GetFPSShow() const { return SavedBool::Read(Store(*this), stored_keys::kShowFps, false); }
+void SaveController::SetMotionBlur(bool value) { SavedBool::Write(Store(*this), stored_keys::kMotionBlur, value); }
+bool SaveController::GetMotionBlur() const { return SavedBool::Read(Store(*this), stored_keys::kMotionBlur, false); }
+void SaveController::SetAltoFalanteRealista(bool value) { SavedBool::Write(Store(*this), stored_keys::kRealisticSpeaker, value); }
+bool SaveController::GetAltoFalanteRealista() const { return SavedBool::Read(Store(*this), stored_keys::kRealisticSpeaker, false); }
 void SaveController::SetRetrovisoresRealistas(bool value) {
-  SavedBool::Write(Store(), "RetrovisoresRealista", value);
+  SavedBool::Write(Store(*this), stored_keys::kRealisticMirrors, value);
 }
 bool SaveController::GetRetrovisoresRealistas() const {
-  return SavedBool::Read(Store(), "RetrovisoresRealista", false);
+  return SavedBool::Read(Store(*this), stored_keys::kRealisticMirrors, false);
 }
-void SaveController::SetVolumeRoncoCarro(float value) { Store().SetFloat("VolumeRoncoCarro", value); }
+void SaveController::SetVolumeRoncoCarro(float value) { Store(*this).SetFloat(stored_keys::kEngineVolume, value); }
 // 0.405f is the float32 nearest 0.405.
-float SaveController::GetVolumeRoncoCarro() const { return Store().GetFloat("VolumeRoncoCarro", 0.405f); }
+float SaveController::GetVolumeRoncoCarro() const { return Store(*this).GetFloat(stored_keys::kEngineVolume, 0.405f); }
 
 }  // namespace slammed

@@ -8,6 +8,7 @@
 #include "car/carro.h"
 #include "car/skin_buttons.h"
 #include "persistence/save_controller.h"
+#include "persistence/stored_keys.h"
 #include "platform/core/errors.h"
 #include "platform/engine/singleton.h"
 #include "platform/engine/world.h"
@@ -255,7 +256,7 @@ void Oficina::VoltarSkins() {
 }
 
 void Oficina::LiberarSkinCarro() {
-  world().Prefs().SetString(kTipoAdsKey, "skinGamePlay");
+  world().Prefs().SetString(stored_keys::kRewardKind, "skinGamePlay");
   AdmobAds::Instance().ShowVideoRewarded();
 }
 
