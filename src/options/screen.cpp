@@ -6,8 +6,9 @@
 #include "options/opceos_controller.h"
 #include "persistence/save_controller.h"
 #include "persistence/saved_bool.h"
-#include "platform/core/stored_value.h"
+#include "persistence/stored_keys.h"
 #include "platform/core/errors.h"
+#include "platform/core/stored_value.h"
 #include "platform/engine/singleton.h"
 #include "platform/engine/world.h"
 
@@ -26,9 +27,9 @@ int CodigoGuardado(int code, int padrao, std::string_view what) { return StoredI
 
 void TamanhoNativo(World& world, int& largura, int& altura) {
   PrefStore& prefs = world.Prefs();
-  if (SavedBool::Read(prefs, OpceosController::kInitResolucao, false)) {
-    largura = prefs.GetInt(OpceosController::kResolucaoLargura, 0);
-    altura = prefs.GetInt(OpceosController::kResolucaoAltura, 0);
+  if (SavedBool::Read(prefs, stored_keys::kInitResolution, false)) {
+    largura = prefs.GetInt(stored_keys::kResolutionWidth, 0);
+    altura = prefs.GetInt(stored_keys::kResolutionHeight, 0);
     if (largura > 0 && altura > 0 && largura <= kLadoMaximo && altura <= kLadoMaximo) return;
   }
   largura = world.Display().nativeWidth;
