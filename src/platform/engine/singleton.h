@@ -1,5 +1,6 @@
 // The one scene-singleton accessor: the cached component, or, when none is cached or the cached
-// one was destroyed, the first one found in the loaded scenes (then cached).
+// one was destroyed or belongs to another world, the first one found in the current world's
+// loaded scenes (then cached).
 #pragma once
 
 #include <string>
@@ -15,10 +16,10 @@ template <class T>
 class SceneSingleton {
  public:
   static T* Instance() {
-    if (!cached_) {
-      World* w = World::Current();
-      cached_ = w ? w->FindObjectOfType<T>() : nullptr;
-    }
+    World* w = World::Current();
+    // One of another world (an older one still alive) is not this world's.
+    if (cached_ && &cached_->world() != w) cached_ = nullptr;
+    if (!cached_) cached_ = w ? w->FindObjectOfType<T>() : nullptr;
     return cached_.get();
   }
   // The instance, else MissingPartError "<who>: the loaded scenes have no <T>".

@@ -54,6 +54,21 @@ TEST(EngineScenes, InstanceIsCachedAndFoundAgainAfterASceneChangeOrADestroy) {
   EXPECT_EQ(SceneSingleton<Manager>::Instance(), nullptr);
 }
 
+// The cache never answers another world's component: a newer world finds its own, or none.
+TEST(EngineScenes, InstanceIsTheCurrentWorldsOwn) {
+  auto older = MakeWorld();
+  older->CreateScene("One").CreateObject("M").AddComponent<Manager>().id = 1;
+  ASSERT_EQ(SceneSingleton<Manager>::Instance()->id, 1);
+  {
+    auto newer = MakeWorld();
+    newer->CreateScene("Two");
+    EXPECT_EQ(SceneSingleton<Manager>::Instance(), nullptr);
+    newer->CreateObject("M").AddComponent<Manager>().id = 2;
+    EXPECT_EQ(SceneSingleton<Manager>::Instance()->id, 2);
+  }
+  EXPECT_EQ(SceneSingleton<Manager>::Instance()->id, 1);
+}
+
 // Starts a background load and reads it every frame, as the loading bar does.
 class LoadingBar : public Component {
  public:
