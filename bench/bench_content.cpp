@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/content/content_library.h"
+#include "platform/core/json_reader.h"
 #include "platform/engine/event.h"
 #include "platform/engine/world.h"
 #include "platform/prefs/memory_pref_store.h"
@@ -171,6 +172,16 @@ void BM_ParseTemplate200(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ParseTemplate200)->Unit(benchmark::kMicrosecond);
+
+// The checked parse every content and settings file goes through (duplicate keys and deep nesting
+// refused), against the plain parse above.
+void BM_ParseJsonChecked200(benchmark::State& state) {
+  std::string text = Template200();
+  const std::string file = "cars/Carro.json";
+  for (auto _ : state) benchmark::DoNotOptimize(ParseJson(text, file));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseJsonChecked200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace slammed

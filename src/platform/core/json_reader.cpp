@@ -81,9 +81,10 @@ class Builder {
 
   bool key(Json::string_t& k) {
     Level& top = levels_.back();
-    top.step = JsonPointerChild("", k);
-    if (top.value->contains(k)) return Refuse(Path(), "duplicate key (each key may appear once in an object)");
-    top.key = std::move(k);
+    auto [it, fresh] = top.value->get_ref<Json::object_t&>().emplace(std::move(k), nullptr);
+    top.member = &it->first;
+    top.slot = &it->second;
+    if (!fresh) return Refuse(Path(), "duplicate key (each key may appear once in an object)");
     return true;
   }
 
@@ -103,19 +104,18 @@ class Builder {
  private:
   struct Level {
     Json* value;
-    std::string key;   // the member being read, in an object
-    std::string step;  // the pointer step to the value being read
+    const std::string* member = nullptr;  // in an object, the member being read
+    Json* slot = nullptr;                 // and its value
   };
 
   Json* Slot() {
     if (levels_.empty()) return &root_;
     Level& top = levels_.back();
     if (top.value->is_array()) {
-      top.step = JsonPointerChild("", top.value->size());
       top.value->push_back(nullptr);
       return &top.value->back();
     }
-    return &(*top.value)[top.key];
+    return top.slot;
   }
 
   bool Put(Json v) {
@@ -130,7 +130,7 @@ class Builder {
     }
     Json* slot = Slot();
     *slot = std::move(empty);
-    levels_.push_back({slot, {}, {}});
+    levels_.push_back({slot, nullptr, nullptr});
     return true;
   }
 
@@ -139,9 +139,16 @@ class Builder {
     return true;
   }
 
+  // Paths are built only for an error: the member or element each level is reading.
   std::string Path() const {
     std::string out;
-    for (const Level& l : levels_) out += l.step;
+    for (const Level& l : levels_) {
+      if (l.value->is_array()) {
+        if (!l.value->empty()) out = JsonPointerChild(out, l.value->size() - 1);
+      } else if (l.member) {
+        out = JsonPointerChild(out, *l.member);
+      }
+    }
     return out;
   }
 
