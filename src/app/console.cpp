@@ -10,6 +10,7 @@
 
 #include "app/console_line.h"
 #include "platform/ui/color_picker.h"
+#include "platform/ui/panel_switch.h"
 #include "platform/ui/rect.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/ui_input.h"
@@ -40,6 +41,17 @@ void Arity(const std::vector<std::string>& args, std::size_t min, std::size_t ma
 bool IsControl(const GameObject& o) {
   for (auto& c : o.Components()) {
     if (!c->IsActiveAndEnabled()) continue;
+    Component* p = c.get();
+    if (dynamic_cast<Selectable*>(p) || dynamic_cast<ColorPickerWidget*>(p) || dynamic_cast<ScrollRect*>(p) ||
+        dynamic_cast<Text*>(p))
+      return true;
+  }
+  return false;
+}
+
+// A widget a player could use once it is shown, whatever its current state.
+bool IsControlKind(const GameObject& o) {
+  for (auto& c : o.Components()) {
     Component* p = c.get();
     if (dynamic_cast<Selectable*>(p) || dynamic_cast<ColorPickerWidget*>(p) || dynamic_cast<ScrollRect*>(p) ||
         dynamic_cast<Text*>(p))
@@ -146,7 +158,7 @@ std::string CommandRegistry::Help() const {
   std::ostringstream s;
   s << "Commands (one a line; # starts a comment):\n";
   for (auto& [name, cmd] : commands_) s << "  " << std::left << std::setw(32) << cmd.usage << cmd.help << "\n";
-  s << "NAME is a control's name or a path suffix such as Oficina/skin1, matched against the visible controls.\n";
+  s << "NAME is a control's name or a path suffix such as PainelSkins/skin1, matched against the visible controls.\n";
   return s.str();
 }
 
@@ -349,11 +361,54 @@ GameObject& Console::One(std::string_view name) const {
     for (GameObject* o : VisibleControls())
       if (o->Name().find(leaf) != std::string::npos) near += (near.empty() ? "" : ", ") + o->Path();
     if (!near.empty()) msg += "; candidates: " + near;
+    // A control that exists in a closed section: say where it is and what opens that section.
+    std::vector<GameObject*> hidden;
+    for (Scene* s : world_->LoadedScenes())
+      for (auto& root : s->Roots()) CollectHiddenControls(*root, name, hidden);
+    if (!hidden.empty()) msg = "\"" + std::string(name) + "\" is not on screen: " + WhereHidden(hidden);
     throw CommandError(msg);
   }
   std::string msg = "\"" + std::string(name) + "\" matches " + std::to_string(found.size()) + " controls:";
   for (std::size_t i = 0; i < found.size(); ++i) msg += (i ? ", " : " ") + found[i]->Path();
   throw CommandError(msg);
+}
+
+void Console::CollectHiddenControls(GameObject& o, std::string_view name, std::vector<GameObject*>& out) const {
+  if (!o.ActiveInHierarchy() && IsControlKind(o) && PathMatches(o.Path(), name)) out.push_back(&o);
+  for (auto& ch : o.Children()) CollectHiddenControls(*ch, name, out);
+}
+
+std::string Console::WhereHidden(const std::vector<GameObject*>& hidden) const {
+  std::string msg;
+  for (GameObject* o : hidden) {
+    // The outermost hidden object holding the control is the section to open first.
+    GameObject* section = nullptr;
+    for (GameObject* a = o; a; a = a->Parent())
+      if (!a->ActiveSelf()) section = a;
+    if (!msg.empty()) msg += "; ";
+    if (section == o) {
+      msg += o->Path() + " exists but is hidden";
+    } else {
+      msg += o->Path() + " is in " + section->Path() + ", which is closed";
+    }
+    // The controls whose panel switch shows that section.
+    std::string openers;
+    for (Scene* s : world_->LoadedScenes())
+      for (auto& root : s->Roots()) {
+        std::vector<GameObject*> stack{root.get()};
+        while (!stack.empty()) {
+          GameObject* g = stack.back();
+          stack.pop_back();
+          for (PanelSwitch* sw : g->GetComponents<PanelSwitch>())
+            for (const Ref<GameObject>& shown : sw->show)
+              if (shown.get() == section && g->ActiveInHierarchy())
+                openers += (openers.empty() ? "" : " or ") + g->Path();
+          for (auto& ch : g->Children()) stack.push_back(ch.get());
+        }
+      }
+    if (!openers.empty()) msg += " (tap " + openers + " to open it)";
+  }
+  return msg;
 }
 
 void Console::Uncovered() const {

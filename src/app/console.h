@@ -114,6 +114,9 @@ class Console {
 
  private:
   using Args = std::vector<std::string>;
+  // The controls NAME matches that exist but are not on screen, and where each one is.
+  void CollectHiddenControls(GameObject& o, std::string_view name, std::vector<GameObject*>& out) const;
+  std::string WhereHidden(const std::vector<GameObject*>& hidden) const;
   void Show(bool json);
   void ShowCar();
   void ShowPrefs(std::string_view prefix);

@@ -22,7 +22,8 @@ void ApplyStoredIndex(const Carro& car, std::string_view step, Fn&& fn) {
   try {
     fn();
   } catch (const IndexOutOfRangeError& e) {
-    Log::Error("Carro." + std::string(step) + " on \"" + car.gameObject().Path() + "\": " + e.what());
+    // The error names the car already.
+    Log::Error(std::string(e.what()) + " (Carro." + std::string(step) + " at start-up)");
   }
 }
 

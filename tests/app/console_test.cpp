@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/prefs/memory_pref_store.h"
+#include "platform/ui/panel_switch.h"
 #include "platform/ui/types.h"
 #include "platform/ui/widgets.h"
 
@@ -31,6 +32,9 @@ class ConsoleTest : public ::testing::Test {
     GameObject& hidden = s.CreateObject("Hidden");
     s.CreateObject("bntHidden", &hidden).AddComponent<Button>();
     hidden.SetActive(false);
+    GameObject& abrir = s.CreateObject("Abrir");
+    abrir.AddComponent<Button>();
+    abrir.AddComponent<PanelSwitch>().show.push_back(&hidden);
   }
 
   int Run(const std::string& script) {
@@ -75,7 +79,8 @@ TEST_F(ConsoleTest, BadLinesPrintOneErrorWithTheLineNumberAndGoOn) {
       "error: line 1: unknown command \"fly\" (try --help)\n"
       "error: line 2: \"skin1\" matches 2 controls: Oficina/skin1, Garagem/skin1\n"
       "error: line 3: Oficina/skin1 does not answer a tap\n"
-      "error: line 4: no visible control matches \"bntHidden\"\n"
+      "error: line 4: \"bntHidden\" is not on screen: Hidden/bntHidden is in Hidden, which is closed (tap Abrir to "
+      "open it)\n"
       "error: line 5: bad value \"lots\": expected a number\n";
   EXPECT_EQ(out.str(), expected);
 }

@@ -265,4 +265,29 @@ show json
   EXPECT_EQ(height.back()["value"], 0.3);
 }
 
+TEST(PlayerSessions, AControlInAClosedSectionIsNamedWithWhatOpensItAndTheHelpsExampleMatches) {
+  ScratchDir dir("closed");
+  ScriptOutput run = RunConsole(dir, R"(tap PainelSkins/skin1
+tap bntEditar
+tap PainelSkins/skin1
+tap Skins
+tap PainelSkins/skin1
+)");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.Has("error: line 1: \"PainelSkins/skin1\" is not on screen: Canvas/Oficina/PainelSkins/skin1 is in "
+                      "Canvas/Oficina, which is closed (tap Canvas/MenuPrincipal/bntEditar to open it)"))
+      << run.Text();
+  EXPECT_TRUE(run.Has("error: line 3: \"PainelSkins/skin1\" is not on screen: Canvas/Oficina/PainelSkins/skin1 is in "
+                      "Canvas/Oficina/PainelSkins, which is closed (tap Canvas/Oficina/Secoes/Skins to open it)"))
+      << run.Text();
+  EXPECT_EQ(run.Starting("error:").size(), 2u) << run.Text();  // the help's example name works once shown
+
+  FILE* p = popen((std::string("'") + SLAMMED_BINARY + "' --help").c_str(), "r");
+  ASSERT_TRUE(p);
+  std::string help;
+  for (int c; (c = std::fgetc(p)) != EOF;) help.push_back(static_cast<char>(c));
+  pclose(p);
+  EXPECT_NE(help.find("such as PainelSkins/skin1"), std::string::npos) << help;
+}
+
 }  // namespace

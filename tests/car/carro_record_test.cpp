@@ -85,6 +85,11 @@ TEST_F(CarroRecordTest, CreationStopsAtTheStepWhosePartIsMissing) {
     CapturingLogSink log;
     Carro& noNotes = BuildTestCar(world_, {}, TestCarParts{.roncos = false});
     EXPECT_EQ(log.CountContaining("no engine-note parent"), 1u);
+    // The line names the car once: the step's description, then the error without its opening.
+    const std::string path = "\"" + noNotes.gameObject().Path() + "\"";
+    EXPECT_EQ(log.CountContaining(".Awake on " + path + ": no engine-note parent"), 1u)
+        << ::testing::PrintToString(log.Texts());
+    EXPECT_EQ(log.CountContaining("Carro on " + path), 0u);
     EXPECT_TRUE(noNotes.carro.rigCarScript);
     EXPECT_THROW(noNotes.Awake(), MissingPartError);
   }

@@ -136,6 +136,23 @@ struct DepthScope {
 };
 }  // namespace
 
+namespace {
+// A component's own errors often open by naming it ("Carro on \"path\": ..."); the logged line
+// already names it, so that opening is not repeated.
+std::string_view WithoutOwnName(const std::string& path, std::string_view what) {
+  // "<Type> on \"<path>\": ", the type being one word.
+  const std::string on = " on \"" + path + "\": ";
+  const std::size_t at = what.find(on);
+  if (at != std::string_view::npos && at > 0 && what.substr(0, at).find(' ') == std::string_view::npos)
+    what.remove_prefix(at + on.size());
+  return what;
+}
+}  // namespace
+
+std::string World::Failure(const Component& c, std::string_view step, std::string_view what) const {
+  return Describe(c, step) + ": " + std::string(WithoutOwnName(c.owner_->Path(), what));
+}
+
 bool World::Guard(std::string_view what, const std::function<void()>& fn) {
   try {
     DepthScope depth(callbackDepth_);
@@ -157,7 +174,7 @@ bool World::GuardStep(Component& c, std::string_view step, const std::function<v
     fn();
     return true;
   } catch (const std::exception& e) {
-    Log::Error(Describe(c, step) + ": " + e.what());
+    Log::Error(Failure(c, step, e.what()));
   } catch (...) {
     Log::Error(Describe(c, step) + ": unknown error");
   }
@@ -337,7 +354,7 @@ void World::RunUpdates() {
     try {
       c->Update();
     } catch (const std::exception& e) {
-      Log::Error(Describe(*c, "Update") + ": " + e.what());
+      Log::Error(Failure(*c, "Update", e.what()));
     } catch (...) {
       Log::Error(Describe(*c, "Update") + ": unknown error");
     }
@@ -407,7 +424,7 @@ void World::ResumeRoutine(RoutineSlot& slot) {
     try {
       std::rethrow_exception(promise.error);
     } catch (const std::exception& e) {
-      Log::Error((slot.owner ? Describe(*slot.owner, "routine") : std::string("routine")) + ": " + e.what());
+      Log::Error(slot.owner ? Failure(*slot.owner, "routine", e.what()) : std::string("routine: ") + e.what());
     } catch (...) {
       Log::Error("routine: unknown error");
     }

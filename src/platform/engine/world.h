@@ -249,6 +249,8 @@ class World {
   void AddRoutine(Component& c, Routine r);
   void ResumeRoutine(RoutineSlot& slot);
   std::string Describe(const Component& c, std::string_view step) const;
+  // Describe(c, step) and the error `what`, without the opening by which `what` may name c again.
+  std::string Failure(const Component& c, std::string_view step, std::string_view what) const;
   // Guard for one step of `c`; the log text is only built when the step throws.
   bool GuardStep(Component& c, std::string_view step, const std::function<void()>& fn);
   void CancelInvokesOf(const Component* c);
