@@ -1,0 +1,119 @@
+// Every shipped mesh and texture recipe builds and fits its car; misfits and bad recipes are refused.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/game.h"
+#include "frontend/scene_check.h"
+#include "frontend/scene_mesh.h"
+#include "platform/prefs/memory_pref_store.h"
+
+namespace slammed::frontend {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::unique_ptr<Game> LoadGame(const fs::path& content, const MeshLibrary& meshes) {
+  GameOptions o;
+  o.content = content;
+  o.store = std::make_unique<MemoryPrefStore>();
+  o.contentChecks = [&meshes](ContentLibrary& lib) { AddMeshChecks(lib, meshes); };
+  return std::make_unique<Game>(std::move(o));
+}
+
+TEST(SceneRecipes, EveryShippedRecipeBuildsAndEveryCarFitsItsRecipes) {
+  MeshLibrary meshes;
+  meshes.LoadDirectory(SLAMMED_CONTENT_DIR);
+  ASSERT_GT(meshes.Recipes().size(), 20u);
+  for (const auto& [name, recipe] : meshes.Recipes())
+    for (WheelStance s : {WheelStance{0, 0, 0}, WheelStance{1, 1, 1}}) {
+      const Mesh* m = meshes.Get(name, {{"CorRoda", 0}, {"Pneu", 1}, {"CorCarro", 0}}, s);
+      ASSERT_NE(m, nullptr) << name;
+      EXPECT_GT(m->TriangleCount(), 10) << name;
+      EXPECT_FALSE(m->bounds.Empty()) << name;
+    }
+  for (const auto& [name, recipe] : meshes.Textures()) {
+    const Image* img = meshes.GetTexture(name);
+    ASSERT_NE(img, nullptr) << name;
+    EXPECT_EQ(img->rgba.size(), static_cast<std::size_t>(img->width) * img->height * 4) << name;
+  }
+  // The shipped cars load with the mesh checks on.
+  EXPECT_NO_THROW(LoadGame(SLAMMED_CONTENT_DIR, meshes));
+}
+
+TEST(SceneRecipes, WheelStanceHasItsRealWorldMeaning) {
+  WheelRecipe r;
+  r.diameter = 15, r.width = 6;
+  const WheelStance none{0, 0, 0}, full{1, 1, 1}, wild{7, -3, NAN};
+  EXPECT_FLOAT_EQ(none.RimDiameterInches(r), 15);
+  EXPECT_FLOAT_EQ(full.RimDiameterInches(r), 20);
+  EXPECT_FLOAT_EQ(full.RimWidthInches(r), 10);
+  EXPECT_FLOAT_EQ(full.TyreWidthMetres(r), 11 * 0.0254f);
+  EXPECT_FLOAT_EQ(full.OffsetMetres(), 0.075f);
+  // Values past the sliders' range are held to it.
+  EXPECT_FLOAT_EQ(wild.RimDiameterInches(r), 20);
+  EXPECT_FLOAT_EQ(wild.RimWidthInches(r), 6);
+  EXPECT_FLOAT_EQ(wild.OffsetMetres(), 0);
+  // A larger rim and a wider rim make a different wheel.
+  Mesh a = BuildWheel("w", r, none, {}), b = BuildWheel("w", r, full, {});
+  EXPECT_GT(b.bounds.max.x - b.bounds.min.x, a.bounds.max.x - a.bounds.min.x + 0.05f);
+}
+
+class MisfitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("slammed_misfit_" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::copy(SLAMMED_CONTENT_DIR, dir_, fs::copy_options::recursive);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  // Replaces the first `from` in meshes/Brisa.json by `to`.
+  void Edit(const std::string& from, const std::string& to) {
+    const fs::path f = dir_ / "meshes" / "Brisa.json";
+    std::ifstream in(f);
+    std::string s((std::istreambuf_iterator<char>(in)), {});
+    const auto at = s.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    s.replace(at, from.size(), to);
+    std::ofstream(f) << s;
+  }
+  std::string LoadError() {
+    try {
+      MeshLibrary meshes;
+      meshes.LoadDirectory(dir_);
+      LoadGame(dir_, meshes);
+    } catch (const ContentError& e) {
+      return e.what();
+    }
+    return {};
+  }
+  fs::path dir_;
+};
+
+TEST_F(MisfitTest, ABodyWiderThanTheColliderIsRefused) {
+  Edit("\"width\": 1.75", "\"width\": 2.4");
+  const std::string e = LoadError();
+  EXPECT_NE(e.find("Brisa.json"), std::string::npos) << e;
+  EXPECT_NE(e.find("body \"Brisa_Carroceria\" is 2.4 m wide"), std::string::npos) << e;
+}
+
+TEST_F(MisfitTest, AWheelWhoseTyreIsNoSizeOfItsHolderIsRefused) {
+  Edit("\"tyreRadius\": 0.4015893", "\"tyreRadius\": 0.2");
+  const std::string e = LoadError();
+  EXPECT_NE(e.find("is no tyre size of it"), std::string::npos) << e;
+}
+
+TEST_F(MisfitTest, ARecipeWithAnUnknownKeyOrABadValueIsRefusedWithItsPath) {
+  Edit("\"spokes\": 12", "\"spokez\": 12");
+  std::string e = LoadError();
+  EXPECT_NE(e.find("/meshes/Brisa_Roda_Raiada/wheel/spokez: unknown key"), std::string::npos) << e;
+  SetUp();
+  Edit("\"spokes\": 12", "\"spokes\": -1");
+  e = LoadError();
+  EXPECT_NE(e.find("/meshes/Brisa_Roda_Raiada/wheel/spokes: expected a whole number from 1 to 40"), std::string::npos) << e;
+}
+
+}  // namespace
+}  // namespace slammed::frontend
