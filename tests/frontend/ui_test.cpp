@@ -155,6 +155,30 @@ TEST_F(UiTest, ATapClicksOnceAndAPressThatMovesIsADragNotATap) {
   EXPECT_EQ(plays, 2);
 }
 
+// A hold-to-rev pedal is pressed while the pointer is down; a tap on it presses and releases once
+// and clicks once. A toggle flips on a tap.
+TEST_F(UiTest, PressHandlersHoldWhileThePointerIsDownAndTogglesFlipOnATap) {
+  GameObject& pedal = Rect("Pedal", canvas, {400, 0}, {100, 100});
+  auto& trigger = pedal.AddComponent<PointerTrigger>();
+  std::vector<std::string> seen;
+  trigger.onPointerDown.AddListener([&] { seen.push_back("down"); });
+  trigger.onPointerUp.AddListener([&] { seen.push_back("up"); });
+  pedal.AddComponent<Button>().onClick.AddListener([&] { seen.push_back("click"); });
+  auto& neon = Rect("Neon", canvas, {-400, 0}, {200, 40}).AddComponent<Toggle>();
+  world.Step(1.0 / 60);
+  At(PointerEvent::Down, {1040, 360});
+  EXPECT_TRUE(trigger.Pressed());
+  world.Run(0.5);  // held while the game runs
+  EXPECT_TRUE(trigger.Pressed());
+  At(PointerEvent::Up, {1040, 360});
+  EXPECT_FALSE(trigger.Pressed());
+  EXPECT_EQ(seen, (std::vector<std::string>{"down", "up", "click"}));
+  TapAt({240, 360});
+  EXPECT_TRUE(neon.IsOn());
+  TapAt({240, 360});
+  EXPECT_FALSE(neon.IsOn());
+}
+
 TEST_F(UiTest, SliderJumpsToThePressAndFollowsTheDragThroughItsHandlers) {
   At(PointerEvent::Down, {340 + 75, 160});  // a quarter along the track
   EXPECT_FLOAT_EQ(slider->Value(), 0.25f);
