@@ -83,7 +83,8 @@ void Carro::InitIA() {
   ronco.qtdRoncos = ronco.roncos->ChildCount() - 1;
   ronco.roncoSelecionado = rng.Range(0, ronco.qtdRoncos - 1);
 
-  // 11. The neon is on exactly when the resource installs it.
+  // 11. The neon is on exactly when the resource installs it, in the resource's colour.
+  neonCarro.vectorCorNeon = ConvertColorToVector3(neonCarro.corNeon);
   neonCarro.neonCarroLigado = neonCarro.neonCarroInstalado;
   NeonCarro(neonCarro.neonCarroLigado);
 

@@ -36,6 +36,8 @@ void RegisterCarRecordTypes() {
       .Field("carro.carroMenu", &Carro::carro, &CarroConfig::carroMenu)
       .Field("carro.idCarro", &Carro::carro, &CarroConfig::idCarro)
       .Field("carro.numTracao", &Carro::carro, &CarroConfig::numTracao)
+      // The glass tint and neon an opponent wears (a player's car loads its own from the store).
+      .Field("carro.corVidro", &Carro::carro, &CarroConfig::corVidro)
       .Field("carro.meshRendererCarro", &Carro::carro, &CarroConfig::meshRendererCarro)
       .Field("carro.rigidCarro", &Carro::carro, &CarroConfig::rigidCarro)
       .Field("carro.massRigid", &Carro::carro, &CarroConfig::massRigid)
@@ -49,6 +51,8 @@ void RegisterCarRecordTypes() {
       .Field("rodas.posRodaFrenteInit", &Carro::rodas, &Rodas::posRodaFrenteInit)
       .Field("rodas.posRodaTrasInit", &Carro::rodas, &Rodas::posRodaTrasInit)
       .Field("neonCarro.neon", &Carro::neonCarro, &Neon::neon)
+      .Field("neonCarro.neonCarroInstalado", &Carro::neonCarro, &Neon::neonCarroInstalado)
+      .Field("neonCarro.corNeon", &Carro::neonCarro, &Neon::corNeon)
       .Field("initCarro.corCarro", &Carro::initCarro, &InitCarro::corCarro)
       .Field("initCarro.corRoda", &Carro::initCarro, &InitCarro::corRoda)
       .Field("initCarro.corNeon", &Carro::initCarro, &InitCarro::corNeon)

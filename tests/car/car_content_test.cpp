@@ -134,6 +134,39 @@ Json& CarroFields(Json& root) {
   throw std::runtime_error("no Carro");
 }
 
+// The shipped opponents wear the glass tint and neon their templates give them.
+TEST_F(ShippedCars, OpponentsWearTheirTemplatesGlassTintAndNeon) {
+  CarWorld w;
+  std::vector<ContentFile> files;
+  for (const std::string& name : CarNames()) {
+    files.push_back({.path = "cars/" + name + ".json", .text = ReadText(kContent / "cars" / (name + ".json")),
+                     .kind = ContentFile::Kind::Template, .resourcePaths = {"Carros/" + name}});
+    files.push_back({.path = "resources/Oponentes/" + name + ".json",
+                     .text = ReadText(kContent / "resources" / "Oponentes" / (name + ".json")),
+                     .kind = ContentFile::Kind::Template, .resourcePaths = {"Oponentes/" + name}});
+  }
+  library_.Load(files, w.world());
+  int tinted = 0, neon = 0;
+  for (const std::string& name : CarNames()) {
+    SCOPED_TRACE(name);
+    Carro& c = *w.world().Instantiate("Oponentes/" + name).GetComponent<Carro>();
+    w.world().Step(0);
+    ASSERT_TRUE(c.carro.carroIA);
+    Renderer& body = *c.carro.meshRendererCarro;
+    const Color glass = body.MaterialAt(body.FindMaterialIndex("CorCarro (Instance)")).GetColor("_GlassColor");
+    EXPECT_EQ(glass, c.carro.corVidro);
+    tinted += c.carro.corVidro.a > 0;
+    if (c.neonCarro.neonCarroInstalado) {
+      ++neon;
+      EXPECT_TRUE(c.neonCarro.neon->Enabled());
+      EXPECT_EQ(c.neonCarro.neon->GetColor(), c.neonCarro.corNeon);
+      EXPECT_GT(c.neonCarro.corNeon.a, 0);
+    }
+  }
+  EXPECT_GE(tinted, 3);
+  EXPECT_GE(neon, 2);
+}
+
 TEST_F(ShippedCars, ATemplateMissingAPartIsRefusedNamingFilePathAndPart) {
   struct Case {
     const char* what;
