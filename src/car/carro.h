@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "persistence/saved_car.h"
 #include "platform/anim/animator.h"
 #include "platform/core/math.h"
 #include "platform/engine/component.h"
@@ -147,9 +148,9 @@ struct Sombra {
   Ref<Projector> projetorSombra;
 };
 
-// The car component. Persistence reads this record's data members (never its code), so every
-// field here is plain data; the car's behaviour lives in the other files of this folder.
-class Carro : public Component {
+// The car component: a plain-data record (the car's behaviour lives in the other files of this
+// folder), and the save controller's SavedCar.
+class Carro : public SavedCar {
  public:
   // The current car: the car component created most recently, or the one SetInstance named.
   // Never cleared; once that car is destroyed the reference reads as empty.
@@ -158,6 +159,17 @@ class Carro : public Component {
   static void SetInstance(Ref<Carro> value) { instance = value; }
 
   int ExecutionOrder() const override { return 130; }
+
+  // ---- what the save controller reads ----
+  std::int32_t SkinNumber() const override { return carroSkin.numSkin; }
+  SavedCarDefaults StoredDefaults() const override {
+    return {.wheel = rodas.rodaPadrao,
+            .engineNote = ronco.roncoInicial,
+            .tyreSize = rodas.tamanhoPneu,
+            .driveType = carro.numTracao,
+            .frontWheelOffset = rodas.posRodaFrenteInit,
+            .rearWheelOffset = rodas.posRodaTrasInit};
+  }
   // Creation: an opponent draws its car number, the car becomes current, links the save
   // controller, finds its VehicleRig and hides its engine notes. Throws MissingPartError (and
   // stops there) when the rig or the engine-note parent is missing.

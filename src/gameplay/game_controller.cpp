@@ -74,7 +74,7 @@ void GameController::SetRearSuspension(Slider& slider) {
 void GameController::Respawn() {
   SaveController* save = SaveController::Instance();
   if (!save || !save->carro) return;
-  save->carro->Respawn();
+  save->carro.As<Carro>()->Respawn();
 }
 
 void GameController::RegularDistanciaCamera(Slider&) {}

@@ -3,7 +3,6 @@
 
 #include <array>
 
-#include "car/carro.h"
 #include "persistence/packed_color_codec.h"
 #include "persistence/saved_bool.h"
 #include "persistence/stored_keys.h"
@@ -17,19 +16,8 @@ namespace {
 // The store of the save controller's own world.
 PrefStore& Store(const SaveController& s) { return s.world().Prefs(); }
 
-// Persistence knows the car only as a record: it reads data members of the linked car and never
-// calls car code, so slammed_persistence needs no symbol of slammed_car (which builds on it).
-// Every read of the car goes through here. A plain member access on the car would, under
-// UBSan, reference Carro's type information, which lives in slammed_car; member pointers and the
-// attribute keep that check out (tests/persistence's link check fails the build otherwise).
-template <class Record, class Value>
-__attribute__((no_sanitize("vptr"))) Value LerDoCarro(const Carro& car, Record Carro::*record,
-                                                     Value Record::*field) {
-  return (car.*record).*field;
-}
-
-const Carro& CarroLigado(const SaveController& s) {
-  const Carro* car = s.carro.get();
+const SavedCar& CarroLigado(const SaveController& s) {
+  const SavedCar* car = s.carro.get();
   if (!car) throw NoCarLinkedError("SaveController: no car linked for a per-car entry");
   return *car;
 }
@@ -81,16 +69,16 @@ std::array<Slot<int>, 7> FamiliaPeca(const SaveController& s) {
   const Peca& p = s.pecaCarro;
   return {{
       {p.roda, "roda_carro",
-       [](const SaveController& c) { return LerDoCarro(CarroLigado(c), &Carro::rodas, &Rodas::rodaPadrao); }},
+       [](const SaveController& c) { return CarroLigado(c).StoredDefaults().wheel; }},
       {p.somPortaMala, "som_carro", nullptr},
       {p.forroPortaFrente, "somPortaFrente_carro", nullptr},
       {p.forroPortaTras, "somPortaTras_carro", nullptr},
       {p.ronco, "RoncoCarro",
-       [](const SaveController& c) { return LerDoCarro(CarroLigado(c), &Carro::ronco, &Ronco::roncoInicial); }},
+       [](const SaveController& c) { return CarroLigado(c).StoredDefaults().engineNote; }},
       {p.tamanhoRoda, "TamanhoRoda",
-       [](const SaveController& c) { return LerDoCarro(CarroLigado(c), &Carro::rodas, &Rodas::tamanhoPneu); }},
+       [](const SaveController& c) { return CarroLigado(c).StoredDefaults().tyreSize; }},
       {p.tracao, "TracaoCarro",
-       [](const SaveController& c) { return LerDoCarro(CarroLigado(c), &Carro::carro, &CarroConfig::numTracao); }},
+       [](const SaveController& c) { return CarroLigado(c).StoredDefaults().driveType; }},
   }};
 }
 
@@ -106,10 +94,10 @@ std::array<Slot<float>, 8> FamiliaPecaFloat(const SaveController& s) {
       {p.tamanhoAro, "TamanhoAroRodaCarro", nullptr},
       {p.offSetRoda_Dianteira, "OffsetRodaDianteira",
        [](const SaveController& c) {
-         return LerDoCarro(CarroLigado(c), &Carro::rodas, &Rodas::posRodaFrenteInit);
+         return CarroLigado(c).StoredDefaults().frontWheelOffset;
        }},
       {p.offSetRoda_Traseira, "OffsetRodaTraseira",
-       [](const SaveController& c) { return LerDoCarro(CarroLigado(c), &Carro::rodas, &Rodas::posRodaTrasInit); }},
+       [](const SaveController& c) { return CarroLigado(c).StoredDefaults().rearWheelOffset; }},
       {p.suspensaoFrente, "FrontSuspensionsDistance_", altura},
       {p.suspensaoTras, "RearSuspensionsDistance_", altura},
       {p.cambagemFrente, "FrontCamber_", nullptr},
@@ -158,8 +146,7 @@ SaveController* SaveController::Instance() { return SceneSingleton<SaveControlle
 void SaveController::Start() { _modoGame = GetModeGame(); }
 
 std::string SaveController::ChaveCarro(std::string_view nomeChave, int idCarro) const {
-  return stored_keys::PerCarSkin(nomeChave, idCarro,
-                                 LerDoCarro(CarroLigado(*this), &Carro::carroSkin, &CarroSkin::numSkin));
+  return stored_keys::PerCarSkin(nomeChave, idCarro, CarroLigado(*this).SkinNumber());
 }
 
 // ---- game mode ----

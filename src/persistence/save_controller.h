@@ -8,12 +8,11 @@
 #include "platform/core/errors.h"
 #include "platform/core/math.h"
 #include "platform/engine/component.h"
+#include "persistence/saved_car.h"
 #include "platform/engine/ref.h"
 #include "platform/render/texture.h"
 
 namespace slammed {
-
-class Carro;
 
 // A per-car store operation ran while the save controller had no car linked; it ends the
 // operation before any entry is read or written.
@@ -190,7 +189,7 @@ class SaveController : public Component {
 
   // The save controller's car: its skin number and record defaults serve every per-car
   // operation. Set by the menu and the race hook, never by the save controller. Not owned.
-  Ref<Carro> carro;
+  Ref<SavedCar> carro;
 };
 
 }  // namespace slammed

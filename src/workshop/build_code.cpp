@@ -180,7 +180,7 @@ bool IsPoliceSkin(const Carro& carro, int numSkin) {
 BuildCode CurrentBuild(const WorkshopContext& w) {
   BuildCode code;
   code.idCarro = w.carro.carro.idCarro;
-  code.numSkin = w.save.carro->carroSkin.numSkin;
+  code.numSkin = w.save.carro->SkinNumber();
   code.policia = IsPoliceSkin(w.carro, code.numSkin);
   for (const WorkshopControl& c : WorkshopControls())
     if (IsChanged(w, c)) code.values.emplace_back(&c, StoredValue(w, c));
@@ -198,7 +198,7 @@ ImportReport ImportBuildCode(WorkshopHistory& history, std::string_view text) {
   history.Perform([&](const WorkshopContext& w) {
     Carro& car = w.carro;
     const int id = car.carro.idCarro;
-    const int skin = w.save.carro->carroSkin.numSkin;
+    const int skin = w.save.carro->SkinNumber();
     report.idCarro = id;
     report.numSkin = skin;
     // Every check before anything is applied.

@@ -115,7 +115,7 @@ void Oficina::SetFrontCambers(Slider& slider) {
   Carro& c = CarroAtual();
   float v = slider.Value();
   SaveController& s = Save();
-  Carro* doSave = s.carro.get();
+  Carro* doSave = s.carro.As<Carro>().get();
   if (!doSave) throw NoCarLinkedError("Oficina.SetFrontCambers: the save controller has no car linked");
   VehicleTuner::SetFrontCambers(doSave->carro.rigCarScript, v);
   s.SetPecaFloat(c.carro.idCarro, s.pecaCarro.cambagemFrente, v);

@@ -41,7 +41,7 @@ std::optional<std::pair<WorkshopContext, WorkshopHistory::Key>> WorkshopHistory:
   auto w = CurrentWorkshop(*world_);
   if (!w) return std::nullopt;
   // The store keys every entry by the save controller's car's skin.
-  Key key{w->carro.carro.idCarro, w->save.carro->carroSkin.numSkin};
+  Key key{w->carro.carro.idCarro, w->save.carro->SkinNumber()};
   return std::pair{*w, key};
 }
 
