@@ -27,6 +27,15 @@ double Number(const std::string& word, std::string_view what) {
   return v;
 }
 
+// Seconds of game time for `wait`, `hold` and `drive`: 0 up to Console::kMaxWaitSeconds.
+double Seconds(const std::string& word) {
+  double s = Number(word, "seconds");
+  if (s < 0 || s > Console::kMaxWaitSeconds)
+    throw CommandError("seconds lie in 0.." + std::to_string(static_cast<int>(Console::kMaxWaitSeconds)) +
+                       " (an hour of game time at most), got " + word);
+  return s;
+}
+
 bool OnOff(const std::string& word) {
   if (word == "on") return true;
   if (word == "off") return false;
@@ -232,8 +241,7 @@ CommandRegistry Console::StandardCommands() {
       {"hold", {false, "hold NAME SECONDS", "hold a control (a pedal) down while the game runs",
                 [](Console& c, A a, R) {
                   Arity(a, 2, 2, "hold NAME SECONDS");
-                  double s = Number(a[1], "seconds");
-                  if (s < 0) throw CommandError("seconds must not be negative");
+                  double s = Seconds(a[1]);
                   c.Uncovered();
                   GameObject& o = c.One(a[0]);
                   PointerDrag press(*c.world_, o.Path(), {0, 0});
@@ -243,9 +251,9 @@ CommandRegistry Console::StandardCommands() {
       {"drive", {false, "drive THROTTLE STEER SECONDS", "drive the player's car (throttle -1..1, steer -1..1)",
                  [](Console& c, A a, R) {
                    Arity(a, 3, 3, "drive THROTTLE STEER SECONDS");
-                   double t = Number(a[0], "throttle"), st = Number(a[1], "steer"), s = Number(a[2], "seconds");
-                   if (t < -1 || t > 1 || st < -1 || st > 1 || s < 0)
-                     throw CommandError("throttle and steer lie in -1..1, seconds is not negative");
+                   double t = Number(a[0], "throttle"), st = Number(a[1], "steer");
+                   if (t < -1 || t > 1 || st < -1 || st > 1) throw CommandError("throttle and steer lie in -1..1");
+                   double s = Seconds(a[2]);
                    if (!c.hooks_.drive) throw CommandError("there is no car to drive here");
                    c.Uncovered();
                    c.hooks_.drive(static_cast<float>(t), static_cast<float>(st), s);
@@ -257,12 +265,10 @@ CommandRegistry Console::StandardCommands() {
                        if (!c.hooks_.autopilot) throw CommandError("there is no car to drive here");
                        c.hooks_.autopilot(on);
                      }}},
-      {"wait", {false, "wait SECONDS", "run the game for SECONDS of game time at 60 frames per second",
+      {"wait", {false, "wait SECONDS", "run the game for SECONDS (0..3600) of game time at 60 frames per second",
                 [](Console& c, A a, R) {
                   Arity(a, 1, 1, "wait SECONDS");
-                  double s = Number(a[0], "seconds");
-                  if (s < 0) throw CommandError("seconds must not be negative");
-                  c.Wait(s);
+                  c.Wait(Seconds(a[0]));
                 }}},
       {"show", {false, "show [json]", "what the screen shows: the scene, the banner and ads, the cars, every visible control",
                 [](Console& c, A a, R) {
@@ -418,7 +424,9 @@ void Console::Uncovered() const {
 
 void Console::Wait(double seconds) {
   const double dt = 1.0 / 60.0;
-  long frames = std::lround(seconds * 60.0);
+  if (!(seconds >= 0 && seconds <= kMaxWaitSeconds))
+    throw CommandError("a wait lies in 0.." + std::to_string(static_cast<int>(kMaxWaitSeconds)) + " seconds");
+  const long frames = std::lround(seconds * 60.0);
   for (long i = 0; i < frames; ++i) {
     if (hooks_.step) hooks_.step(dt);
     else world_->Step(dt);

@@ -104,7 +104,10 @@ class Console {
   GameObject& One(std::string_view name) const;
   // Throws CommandError while a full-screen ad covers the screen: player input reaches nothing.
   void Uncovered() const;
-  // Runs the game for `seconds` at 60 frames a second, stopping early when the game quits.
+  // The longest wait, hold or drive one line may ask for: an hour of game time (216 000 frames).
+  static constexpr double kMaxWaitSeconds = 3600;
+  // Runs the game for `seconds` (0..kMaxWaitSeconds, else CommandError) at 60 frames a second,
+  // stopping early when the game quits.
   void Wait(double seconds);
 
   // The visible controls whose path is NAME or ends with "/" + NAME.

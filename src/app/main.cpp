@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -31,6 +32,22 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // The script is opened before the game touches the store, so a bad one changes nothing.
+  std::ifstream scriptIn;
+  if (!script.empty()) {
+    // A directory opens as a stream on some systems and reads as empty: say what it is.
+    std::error_code ec;
+    if (std::filesystem::is_directory(script, ec)) {
+      std::cerr << "slammed: --script " << script << " is a directory, not a script file\n";
+      return 2;
+    }
+    scriptIn.open(script);
+    if (!scriptIn) {
+      std::cerr << "slammed: cannot read script " << script << "\n";
+      return 2;
+    }
+  }
+
   try {
     GameOptions options;
     options.screenWidth = screenWidth;
@@ -41,14 +58,7 @@ int main(int argc, char** argv) {
     options.out = &std::cout;
     Game game(std::move(options));
     Console console(game.GetWorld(), std::cout, game.Hooks(), GameCommands());
-    if (!script.empty()) {
-      std::ifstream in(script);
-      if (!in) {
-        std::cerr << "slammed: cannot read script " << script << "\n";
-        return 2;
-      }
-      return console.Run(in);
-    }
+    if (!script.empty()) return console.Run(scriptIn);
     return console.Run(std::cin, isatty(STDIN_FILENO) != 0);
   } catch (const std::exception& e) {
     std::cerr << "slammed: " << e.what() << "\n";

@@ -85,6 +85,16 @@ TEST_F(ConsoleTest, BadLinesPrintOneErrorWithTheLineNumberAndGoOn) {
   EXPECT_EQ(out.str(), expected);
 }
 
+TEST_F(ConsoleTest, WaitsHaveALimitAndEveryTooLongOrBadDurationIsAClearError) {
+  EXPECT_EQ(Run("wait 1e18\nwait 1e9\nwait 3600.5\nwait -1\nwait nan\nhold bntEditar 1e18\nwait 0.05\n"), 1);
+  const std::string limit = "seconds lie in 0..3600 (an hour of game time at most), got ";
+  EXPECT_EQ(out.str(), "error: line 1: " + limit + "1e18\n" + "error: line 2: " + limit + "1e9\n" +
+                           "error: line 3: " + limit + "3600.5\n" + "error: line 4: " + limit + "-1\n" +
+                           "error: line 5: bad seconds \"nan\": expected a number\n" + "error: line 6: " + limit +
+                           "1e18\n");
+  EXPECT_EQ(world.FrameCount(), 3);  // only the last wait ran: three frames
+}
+
 TEST_F(ConsoleTest, ShowListsVisibleControlsAndPrefsPrintsEntries) {
   world.Prefs().SetFloat("FrontSuspensionsDistance_0_0", 0.405f);
   world.Prefs().SetInt("carroEscolhido", 2);

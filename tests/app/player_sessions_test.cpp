@@ -290,4 +290,19 @@ tap PainelSkins/skin1
   EXPECT_NE(help.find("such as PainelSkins/skin1"), std::string::npos) << help;
 }
 
+TEST(PlayerSessions, AScriptThatIsADirectoryIsRefused) {
+  ScratchDir dir("scriptdir");
+  std::string cmd = std::string("'") + SLAMMED_BINARY + "' --prefs '" + dir.Store().string() + "' --script '" +
+                    dir.Path().string() + "' 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_TRUE(p);
+  std::string text;
+  for (int c; (c = std::fgetc(p)) != EOF;) text.push_back(static_cast<char>(c));
+  const int raw = pclose(p);
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << text;
+  EXPECT_NE(text.find("--script " + dir.Path().string() + " is a directory, not a script file"), std::string::npos)
+      << text;
+  EXPECT_FALSE(fs::exists(dir.Store())) << "nothing was opened";
+}
+
 }  // namespace
