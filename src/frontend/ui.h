@@ -41,6 +41,10 @@ struct PointerEvent {
 // every event and nothing passes under it.
 void HandlePointer(World& world, const PointerEvent& e, float windowWidth, float windowHeight);
 
+// Whether a press at this window point belongs to the widgets: a control is under it, or a
+// full-screen ad takes every press. A press elsewhere is the window's own (to turn the camera).
+bool PointerOnUi(const World& world, float x, float y, float windowWidth, float windowHeight);
+
 // Typed text (UTF-8) for the text field being edited; ignored when none is. Invalid UTF-8 is
 // dropped, and a character that would pass the field's limit is not taken.
 void HandleText(World& world, std::string_view utf8);

@@ -196,6 +196,13 @@ void HandlePointer(World& world, const PointerEvent& e, float windowWidth, float
   }
 }
 
+bool PointerOnUi(const World& world, float x, float y, float windowWidth, float windowHeight) {
+  if (ScreenTaken(world)) return true;
+  UiView view = ViewForWindow(windowWidth, windowHeight);
+  if (view.scale <= 0 || !std::isfinite(x) || !std::isfinite(y)) return false;
+  return HitTest(world, view.ToCanvas({x, y})) != nullptr;
+}
+
 void HandleText(World& world, std::string_view utf8) {
   auto* s = world.FindService<UiInputState>();
   if (!s) return;

@@ -150,6 +150,7 @@ TEST_F(UiTest, ATapClicksOnceAndAPressThatMovesIsADragNotATap) {
   EXPECT_FALSE(world.Input().pointerHeld);
   EXPECT_EQ(items, 0);
   EXPECT_NEAR(scroll->NormalizedPosition().x - before, 200.0f / 800.0f, 1e-4);
+  EXPECT_TRUE(PointerOnUi(world, 320, 180, 640, 360));
   // Taps outside every control do nothing.
   TapAt({10, 10});
   EXPECT_EQ(plays, 2);
@@ -208,8 +209,10 @@ TEST_F(UiTest, NothingPassesUnderAFullScreenAdAndAGestureItInterruptsEndsWithout
   // A press that began before the ad.
   At(PointerEvent::Down, {340, 160});
   EXPECT_FLOAT_EQ(slider->Value(), 0.0f);
+  EXPECT_FALSE(PointerOnUi(world, 10, 350, 640, 360));  // nothing there: the window's own
   ad->Show();
   ASSERT_EQ(ads.FullScreen(), AdFormat::Interstitial);
+  EXPECT_TRUE(PointerOnUi(world, 10, 350, 640, 360));  // the ad takes it
   At(PointerEvent::Move, {500, 160});
   EXPECT_FLOAT_EQ(slider->Value(), 0.0f);
   EXPECT_FALSE(world.Input().pointerHeld);
