@@ -9,7 +9,7 @@
 
 #include "platform/core/errors.h"
 #include "platform/core/json_reader.h"
-#include "platform/os/desktop_platform_bridge.h"
+#include "platform/os/platform_bridge.h"
 
 namespace slammed {
 namespace {
@@ -31,7 +31,7 @@ bool IsAppAddress(std::string_view a) {
 }
 
 std::string WebAddress(const JsonReader& v) {
-  if (!v.Value().is_string() || !DesktopPlatformBridge::IsWebAddress(v.Value().get<std::string>()))
+  if (!v.Value().is_string() || !PlatformBridge::IsWebAddress(v.Value().get<std::string>()))
     v.Fail("expected an http or https address");
   return v.Value().get<std::string>();
 }

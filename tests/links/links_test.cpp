@@ -79,9 +79,9 @@ class LinksTest : public ::testing::Test {
 TEST_F(LinksTest, TheShippedSettingsFileReads) {
   LinkSettings s = ParseLinkSettings(ShippedSettingsText(), "content/config/links.json");
   for (const SocialPage* p : {&s.facebook, &s.youtube, &s.instagram, &s.discord})
-    EXPECT_TRUE(DesktopPlatformBridge::IsWebAddress(p->web)) << p->web;
-  for (auto& a : s.storePagesAbrirLinksGeral) EXPECT_TRUE(DesktopPlatformBridge::IsWebAddress(a)) << a;
-  for (auto& a : s.storePagesFacebookEPlayeAppStore) EXPECT_TRUE(DesktopPlatformBridge::IsWebAddress(a)) << a;
+    EXPECT_TRUE(PlatformBridge::IsWebAddress(p->web)) << p->web;
+  for (auto& a : s.storePagesAbrirLinksGeral) EXPECT_TRUE(PlatformBridge::IsWebAddress(a)) << a;
+  for (auto& a : s.storePagesFacebookEPlayeAppStore) EXPECT_TRUE(PlatformBridge::IsWebAddress(a)) << a;
 }
 
 TEST_F(LinksTest, BadSettingsNameTheFileAndTheKey) {

@@ -18,24 +18,6 @@ namespace slammed {
 
 DesktopPlatformBridge::~DesktopPlatformBridge() { Reap(false); }
 
-bool DesktopPlatformBridge::IsWebAddress(std::string_view url) {
-  auto startsWith = [&](std::string_view scheme) {
-    if (url.size() < scheme.size()) return false;
-    for (std::size_t i = 0; i < scheme.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
-    return true;
-  };
-  std::size_t rest;
-  if (startsWith("https://")) rest = 8;
-  else if (startsWith("http://")) rest = 7;
-  else return false;
-  if (rest >= url.size() || url[rest] == '/' || url[rest] == '?' || url[rest] == '#') return false;  // no host
-  return std::none_of(url.begin(), url.end(), [](char c) {
-    auto u = static_cast<unsigned char>(c);
-    return u <= 0x20 || u == 0x7f;
-  });
-}
-
 void DesktopPlatformBridge::OpenUrl(const std::string& url) {
   Reap(false);
   if (!IsWebAddress(url)) {

@@ -29,9 +29,6 @@ class DesktopPlatformBridge : public PlatformBridge {
   // Blocks until every opener started so far has ended (tests, orderly shutdown).
   void WaitForOpeners();
 
-  // "http://" or "https://" (any letter case), a host, and no spaces or control characters.
-  static bool IsWebAddress(std::string_view url);
-
  private:
   void Reap(bool block);
 

@@ -28,6 +28,9 @@ class PlatformBridge {
 
   // Hands a web address to the system; no result comes back.
   virtual void OpenUrl(const std::string& url) = 0;
+  // What a bridge that opens addresses opens: "http://" or "https://" (any letter case), a host,
+  // and no spaces or control characters.
+  static bool IsWebAddress(std::string_view url);
   // Every address handed on, in order.
   const std::vector<std::string>& OpenedUrls() const { return opened_; }
 
