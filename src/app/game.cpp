@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "ads/reward_dispatch.h"
 #include "ads/types.h"
 #include "app/workshop_commands.h"
 #include "car/carro.h"
@@ -50,6 +51,8 @@ void RegisterAllTypes() {
     RegisterWorkshopTypes();
     RegisterMenuTypes();
     RegisterGameplayTypes();
+    // Every reward kind a requester writes has its receiver.
+    CheckRewardReceivers();
     return true;
   }();
   (void)once;

@@ -1,6 +1,7 @@
 // Registers the menu components' scene fields and handlers.
 #include "menu/types.h"
 
+#include "ads/reward_dispatch.h"
 #include "car/carro.h"
 #include "menu/loading_bar_script.h"
 #include "menu/menu_controller.h"
@@ -16,7 +17,8 @@ void RegisterMenuTypes() {
   done = true;
   Registry& r = Registry::Global();
 
-  // The reward dispatch calls LiberarCarroDpsDoAds and LiberarSkinCarroDpsDoAds by these names.
+  BindReward("carro", &MenuController::LiberarCarroDpsDoAds);
+  BindReward("skin", &MenuController::LiberarSkinCarroDpsDoAds);
   r.Type<MenuController>("MenuController")
       .Field("saveController", &MenuController::saveController)
       .Field("carros", &MenuController::carros)

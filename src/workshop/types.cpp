@@ -1,6 +1,7 @@
 // Registers the workshop components' scene fields and handlers.
 #include "workshop/types.h"
 
+#include "ads/reward_dispatch.h"
 #include "platform/engine/registry.h"
 #include "workshop/atualizar_slides_carro.h"
 #include "workshop/intensidade_cor_vidros.h"
@@ -17,6 +18,7 @@ void RegisterWorkshopTypes() {
   done = true;
   Registry& r = Registry::Global();
 
+  BindReward("skinGamePlay", &Oficina::LiberarSkinCarroDpsDoAds);
   r.Type<Oficina>("Oficina")
       .Field("bntTestarRonco", &Oficina::bntTestarRonco)
       .Field("bntInstalarNeon", &Oficina::bntInstalarNeon)

@@ -12,7 +12,7 @@
 namespace slammed {
 namespace {
 
-// Stand-ins for the menu and workshop receivers, registered under their names.
+// Stand-ins for the menu and workshop receivers, bound to their kinds.
 struct FakeMenu : Component {
   void LiberarCarroDpsDoAds() { ++carros; }
   void LiberarSkinCarroDpsDoAds() { ++skins; }
@@ -26,12 +26,9 @@ struct FakeOficina : Component {
 class RewardDispatchTest : public AdsTest {
  protected:
   RewardDispatchTest() {
-    Registry::Global()
-        .Type<FakeMenu>("MenuController")
-        .Handler("LiberarCarroDpsDoAds", &FakeMenu::LiberarCarroDpsDoAds)
-        .Handler("LiberarSkinCarroDpsDoAds", &FakeMenu::LiberarSkinCarroDpsDoAds);
-    Registry::Global().Type<FakeOficina>("Oficina").Handler("LiberarSkinCarroDpsDoAds",
-                                                            &FakeOficina::LiberarSkinCarroDpsDoAds);
+    BindReward("carro", &FakeMenu::LiberarCarroDpsDoAds);
+    BindReward("skin", &FakeMenu::LiberarSkinCarroDpsDoAds);
+    BindReward("skinGamePlay", &FakeOficina::LiberarSkinCarroDpsDoAds);
     world.CreateScene("Menu");
     AdmobAds::Instance();
     world.Step(1.0 / 60);
@@ -87,6 +84,17 @@ TEST_F(RewardDispatchTest, WithoutTheReceiverNothingHappensAndNothingFails) {
   hidden.SetActive(false);
   EarnReward("carro");
   EXPECT_EQ(menu.carros, 0);
+}
+
+// A binding the requesters cannot reach, or one kind for two receivers, fails when it is made.
+TEST_F(RewardDispatchTest, BindingsAreCheckedWhenTheyAreMade) {
+  EXPECT_NO_THROW(CheckRewardReceivers());
+  EXPECT_THROW(BindReward("Carro", &FakeMenu::LiberarCarroDpsDoAds), GameError);
+  EXPECT_THROW(BindReward("skinGamePlay", &FakeMenu::LiberarSkinCarroDpsDoAds), GameError);
+  // The earlier binding stands.
+  FakeOficina& oficina = world.CreateObject("Oficina").AddComponent<FakeOficina>();
+  EXPECT_TRUE(DispatchReward(world, "skinGamePlay"));
+  EXPECT_EQ(oficina.skins, 1);
 }
 
 }  // namespace
