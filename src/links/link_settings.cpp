@@ -1,10 +1,8 @@
-// Reading the link settings from JSON, and the installed set the link buttons use.
+// Reading the link settings from JSON: every address checked, errors naming the file and the path.
 #include "links/link_settings.h"
 
 #include <algorithm>
 #include <cctype>
-#include <initializer_list>
-#include <optional>
 #include <string>
 
 #include "platform/core/errors.h"
