@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/console_line.h"
+#include "platform/core/utf8.h"
 #include "platform/ui/color_picker.h"
 #include "platform/ui/panel_switch.h"
 #include "platform/ui/rect.h"
@@ -25,6 +26,22 @@ double Number(const std::string& word, std::string_view what) {
   if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(v))
     throw CommandError("bad " + std::string(what) + " \"" + word + "\": expected a number");
   return v;
+}
+
+// Every string in `j` with the bytes that are no UTF-8 written as \xHH, so stored text from
+// anywhere prints (a Latin-1 name would make the JSON writer throw).
+void MakePrintable(Json& j) {
+  if (j.is_string()) {
+    const std::string& s = j.get_ref<const std::string&>();
+    if (!utf8::Valid(s)) j = utf8::Printable(s);
+  } else if (j.is_structured()) {
+    for (auto& e : j) MakePrintable(e);
+  }
+}
+
+std::string Dump(Json j) {
+  MakePrintable(j);
+  return j.dump();
 }
 
 // Seconds of game time for `wait`, `hold` and `drive`: 0 up to Console::kMaxWaitSeconds.
@@ -140,7 +157,7 @@ ControlView Describe(const GameObject& o) {
 std::string ValueText(const Json& j) {
   if (j.is_boolean()) return j.get<bool>() ? "on" : "off";
   if (j.is_number_float()) return Fixed(j.get<double>());
-  return j.dump();
+  return Dump(j);
 }
 
 }  // namespace
@@ -445,8 +462,8 @@ void Console::Show(bool json) {
   if (json) {
     Json display{{"width", d.screenWidth}, {"height", d.screenHeight}, {"fullScreen", d.fullScreen},
                  {"quality", d.qualityLevel}};
-    *out_ << Json{{"scene", scene ? scene->Name() : std::string()}, {"banner", banner}, {"ad", ad},
-                  {"display", display}}.dump()
+    *out_ << Dump(Json{{"scene", scene ? scene->Name() : std::string()}, {"banner", banner}, {"ad", ad},
+                       {"display", display}})
           << "\n";
   } else {
     *out_ << "scene " << (scene ? scene->Name() : std::string()) << "\n";
@@ -458,11 +475,11 @@ void Console::Show(bool json) {
   if (hooks_.visibleCars)
     for (auto& [o, value] : hooks_.visibleCars()) {
       if (json)
-        *out_ << Json{{"name", o->Name()}, {"path", o->Path()}, {"type", "car"}, {"visible", true},
-                      {"interactable", false}, {"value", value}}.dump()
+        *out_ << Dump(Json{{"name", o->Name()}, {"path", o->Path()}, {"type", "car"}, {"visible", true},
+                           {"interactable", false}, {"value", value}})
               << "\n";
       else
-        *out_ << "car " << o->Path() << " = " << value.dump() << "\n";
+        *out_ << "car " << utf8::Printable(o->Path()) << " = " << Dump(value) << "\n";
     }
   for (GameObject* o : VisibleControls()) {
     ControlView v = Describe(*o);
@@ -474,10 +491,10 @@ void Console::Show(bool json) {
       // The look a control shows (a selected option's button has its own).
       if (auto* img = o->GetComponent<Image>(); img && !img->sprite.Empty()) j["image"] = img->sprite.name;
       if (hooks_.describeControl) hooks_.describeControl(*o, j);
-      *out_ << j.dump() << "\n";
+      *out_ << Dump(j) << "\n";
     } else {
-      *out_ << v.type << " " << o->Path();
-      if (v.text) *out_ << " \"" << *v.text << "\"";
+      *out_ << v.type << " " << utf8::Printable(o->Path());
+      if (v.text) *out_ << " \"" << utf8::Printable(*v.text) << "\"";
       if (v.value) *out_ << " = " << ValueText(*v.value);
       if (!v.interactable && v.type != "text") *out_ << " (disabled)";
       Json extra = Json::object();
@@ -508,7 +525,7 @@ void Console::ShowCar() {
   Json j = hooks_.car ? hooks_.car() : Json();
   ShortFloats(j);
   if (j.is_null()) throw CommandError("there is no current car");
-  *out_ << j.dump() << "\n";
+  *out_ << Dump(j) << "\n";
 }
 
 void Console::ShowPrefs(std::string_view prefix) {
@@ -521,7 +538,7 @@ void Console::ShowPrefs(std::string_view prefix) {
         },
         value);
     if (hooks_.describePref) hooks_.describePref(key, value, j);
-    *out_ << j.dump() << "\n";
+    *out_ << Dump(j) << "\n";
   });
 }
 

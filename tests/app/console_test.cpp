@@ -8,6 +8,7 @@
 #include "platform/prefs/memory_pref_store.h"
 #include "platform/ui/panel_switch.h"
 #include "platform/ui/types.h"
+#include "platform/ui/ui_input.h"
 #include "platform/ui/widgets.h"
 
 namespace slammed {
@@ -93,6 +94,20 @@ TEST_F(ConsoleTest, WaitsHaveALimitAndEveryTooLongOrBadDurationIsAClearError) {
                            "error: line 5: bad seconds \"nan\": expected a number\n" + "error: line 6: " + limit +
                            "1e18\n");
   EXPECT_EQ(world.FrameCount(), 3);  // only the last wait ran: three frames
+}
+
+TEST_F(ConsoleTest, TextThatIsNoUtf8IsPrintedEscapedAndEveryEntryIsListed) {
+  world.Prefs().SetString("A", "ok");
+  world.Prefs().SetString("PlayerName", "Jos\xE9 \xC3");  // Latin-1, then a cut sequence
+  world.Prefs().SetString("Z", "S\xC3\xA3o");           // well-formed: printed as it is
+  FindUiObject(world, "InputName").GetComponent<InputField>()->SetTextWithoutNotify("Jos\xE9");
+  EXPECT_EQ(Run("prefs\nshow json\nshow\n"), 0) << out.str();
+  const std::string s = out.str();
+  EXPECT_NE(s.find(R"({"key":"A","kind":"text","value":"ok"})"), std::string::npos) << s;
+  EXPECT_NE(s.find(R"({"key":"PlayerName","kind":"text","value":"Jos\\xE9 \\xC3"})"), std::string::npos) << s;
+  EXPECT_NE(s.find("{\"key\":\"Z\",\"kind\":\"text\",\"value\":\"S\xC3\xA3o\"}"), std::string::npos) << s;
+  EXPECT_NE(s.find(R"("text":"Jos\\xE9")"), std::string::npos) << s;
+  EXPECT_NE(s.find("input InputName \"Jos\\xE9\""), std::string::npos) << s;
 }
 
 TEST_F(ConsoleTest, ShowListsVisibleControlsAndPrefsPrintsEntries) {

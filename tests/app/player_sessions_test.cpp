@@ -305,4 +305,25 @@ TEST(PlayerSessions, AScriptThatIsADirectoryIsRefused) {
   EXPECT_FALSE(fs::exists(dir.Store())) << "nothing was opened";
 }
 
+TEST(PlayerSessions, ANameTypedInLatin1IsStoredAndEveryLaterStartListsEverythingEscaped) {
+  ScratchDir dir("latin1");
+  ScriptOutput first = RunConsole(dir, "type playerName Jos\xE9 da Concei\xE7\xE3o\n"
+                                       "type playerName Luiz Fernandes Andr\xC3\xA9 Filho\n"
+                                       "prefs PlayerName\n"
+                                       "type playerName Jos\xE9\n");
+  ASSERT_EQ(first.status, 0) << first.Text();
+  // The limit of 20 counts characters: the 20th, "\xC3\xA9", is kept whole.
+  EXPECT_TRUE(first.Has("{\"key\":\"PlayerName\",\"kind\":\"text\",\"value\":\"Luiz Fernandes Andr\xC3\xA9\"}"))
+      << first.Text();
+  ScriptOutput second = RunConsole(dir, "prefs\nshow json\n");
+  ASSERT_EQ(second.status, 0) << second.Text();
+  EXPECT_TRUE(second.Has(R"({"key":"PlayerName","kind":"text","value":"Jos\\xE9"})")) << second.Text();
+  // Listed to the end: the keys after it are there too.
+  EXPECT_TRUE(second.Has(R"({"key":"carro","kind":"int","value":0})")) << second.Text();
+  bool field = false;
+  for (const Json& j : second.Objects("name"))
+    if (j["name"] == "playerName") field = j["text"] == "Jos\\xE9";
+  EXPECT_TRUE(field) << second.Text();
+}
+
 }  // namespace

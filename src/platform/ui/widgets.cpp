@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/utf8.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/rect.h"
 
@@ -218,12 +219,8 @@ void PointerTrigger::OnDisable() {
 // ---- InputField ----
 
 void InputField::Set(std::string t, bool notify) {
-  if (characterLimit > 0 && t.size() > static_cast<std::size_t>(characterLimit)) {
-    std::size_t n = static_cast<std::size_t>(characterLimit);
-    // Never cut a UTF-8 sequence in half.
-    while (n > 0 && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
-    t.resize(n);
-  }
+  // The limit counts characters, so a cut never splits one in two.
+  if (characterLimit > 0) t.resize(utf8::PrefixBytes(t, static_cast<std::size_t>(characterLimit)));
   if (t == text_) return;
   text_ = std::move(t);
   if (notify) onValueChanged.Invoke(this, text_);

@@ -191,10 +191,10 @@ class InputField : public Selectable {
  public:
   Event<std::string> onValueChanged;
   Event<std::string> onEndEdit;
-  int characterLimit = 0;  // 0 for none; counts bytes
+  int characterLimit = 0;  // 0 for none; counts characters (UTF-8 sequences), not bytes
 
   const std::string& GetText() const { return text_; }
-  // Truncated to characterLimit; notifies only on change.
+  // Cut to characterLimit characters, never inside one; notifies only on change.
   void SetText(std::string t) { Set(std::move(t), true); }
   void SetTextWithoutNotify(std::string t) { Set(std::move(t), false); }
   // Ends an edit: fires onEndEdit with the current text.

@@ -231,10 +231,19 @@ TEST(InputField, TypingChangesThenEndsTheEdit) {
   EXPECT_TRUE(TypeText(t.world, "Name", ""));
   EXPECT_EQ(heard, (std::vector<std::string>{"change Rita", "end Rita", "end Rita", "change ", "end "}));
 
-  // The limit counts bytes but never splits a character.
+  // The limit counts characters and never splits one: a 20-character name ending in "é" is kept
+  // whole, a 21st character goes, and bytes that are no UTF-8 count one each.
+  f.characterLimit = 20;
+  const std::string name = "Luiz Fernandes Andr\xC3\xA9";  // 20 characters, 21 bytes
+  f.SetText(name);
+  EXPECT_EQ(f.GetText(), name);
+  f.SetText(name + "\xE2\x82\xAC");
+  EXPECT_EQ(f.GetText(), name);
   f.characterLimit = 4;
-  f.SetText("a\xC3\xA3\xC3\xA3");
-  EXPECT_EQ(f.GetText(), "a\xC3\xA3");
+  f.SetText("a\xC3\xA3\xC3\xA3\xF0\x9F\x9A\x97!");
+  EXPECT_EQ(f.GetText(), "a\xC3\xA3\xC3\xA3\xF0\x9F\x9A\x97");
+  f.SetText("Jos\xE9 Silva");  // Latin-1 typed in
+  EXPECT_EQ(f.GetText(), "Jos\xE9");
 }
 
 TEST(Registry, WidgetFieldsAreSceneSettable) {
