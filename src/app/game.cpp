@@ -109,11 +109,13 @@ Game::~Game() {
   // The services outlive nothing that still needs them: ad handles go quiet once their owner is
   // gone, the bridge outlives the world it is lent to, and the store commits what the last frame
   // wrote.
-  world_->Prefs().Commit();
+  world_->Prefs().Save();
   ads_.reset();
   physics_.reset();
   world_.reset();
 }
+
+bool Game::SaveAtQuit(std::chrono::milliseconds patience) { return world_->Prefs().SaveAtQuit(patience); }
 
 ConsoleHooks Game::Hooks() {
   ConsoleHooks h;

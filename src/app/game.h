@@ -2,6 +2,7 @@
 // (ad network, physics, OS bridge), every component type registered, and the console's hooks.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -51,6 +52,7 @@ class Game {
   // Opens the store, loads the content and opens the first scene. Throws PrefStoreError or
   // ContentError when it cannot.
   explicit Game(GameOptions options);
+  // Never throws: a failed save is reported by the store; SaveAtQuit() tells whether it held.
   ~Game();
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
@@ -60,6 +62,13 @@ class Game {
   PlatformBridge& Bridge() { return *bridge_; }
   const ContentLibrary& Content() const { return content_; }
   ConsoleHooks Hooks();
+
+  // The last save, retried for up to `patience` while it fails; false when changes were lost
+  // (already reported in the log).
+  bool SaveAtQuit(std::chrono::milliseconds patience = PrefStore::kQuitPatience);
+
+  // The exit status of a run whose changes could not all be saved.
+  static constexpr int kUnsavedExitStatus = 3;
 
  private:
   // Declared in teardown order reversed: services go before the world they serve.

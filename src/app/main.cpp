@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
     options.out = &std::cout;
     Game game(std::move(options));
     Console console(game.GetWorld(), std::cout, game.Hooks(), GameCommands());
-    if (!script.empty()) return console.Run(scriptIn);
-    return console.Run(std::cin, isatty(STDIN_FILENO) != 0);
+    const int status = script.empty() ? console.Run(std::cin, isatty(STDIN_FILENO) != 0) : console.Run(scriptIn);
+    return game.SaveAtQuit() ? status : Game::kUnsavedExitStatus;
   } catch (const std::exception& e) {
     std::cerr << "slammed: " << e.what() << "\n";
     return 2;

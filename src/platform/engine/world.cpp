@@ -75,7 +75,8 @@ World::~World() {
   delayed_.clear();
   scenes_loaded_.clear();
   persistent_.reset();
-  Guard("preference commit at shutdown", [&] { prefs_->Commit(); });
+  // A failure is reported by the store itself, once per run of failures.
+  prefs_->Save();
   // Owned services go newest first; a service's own teardown may still look the others up.
   while (!serviceSlots_.empty()) {
     std::shared_ptr<void> owned = std::move(serviceSlots_.back().owned);
@@ -217,7 +218,7 @@ void World::Step(double dt) {
     Guard("scene load", [&] { LoadSceneNow(name); });
   }
   AdvanceLoads();
-  Guard("preference commit", [&] { prefs_->Commit(); });
+  prefs_->Save();
 }
 
 void World::Run(double seconds, double fps) {

@@ -1,6 +1,8 @@
 // PrefStore: the key-value preference store the game remembers everything in.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -50,9 +52,33 @@ class PrefStore {
   virtual void ForEach(std::string_view prefix,
                        const std::function<void(const std::string& key, const PrefValue& value)>& fn) const = 0;
 
-  // Makes every write so far durable. The world calls it once at the end of each frame and on
-  // shutdown; an in-memory store does nothing.
+  // Makes every write so far durable. Throws PrefStoreError when it cannot; the writes stay
+  // pending for the next commit. An in-memory store does nothing.
   virtual void Commit() = 0;
+
+  // The frame's save, as the world runs it at the end of each frame: Commit() with its failure
+  // reported instead of thrown. The first failure of a run is logged; later ones are only counted
+  // until a save works again, which logs the count. Returns whether everything is saved.
+  bool Save() noexcept;
+
+  // How long the last save keeps retrying a failing commit.
+  static constexpr std::chrono::milliseconds kQuitPatience{2000};
+
+  // The last save before the process ends: retries a failing commit for up to `patience`, then
+  // logs once what was lost (with the count of failed saves). Returns whether everything written
+  // is saved; the caller turns false into a failing exit status. Later saves stay quiet.
+  virtual bool SaveAtQuit(std::chrono::milliseconds patience = kQuitPatience) noexcept;
+
+  // Failed saves since the last one that worked.
+  std::size_t FailedSaves() const { return failedSaves_; }
+
+ protected:
+  // Logs the count of a run of failed saves that nothing has reported yet; for destructors.
+  void ReportUnsavedAtClose() noexcept;
+
+ private:
+  std::size_t failedSaves_ = 0;
+  bool lossReported_ = false;  // the last save reported what was lost
 };
 
 }  // namespace slammed

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <stdexcept>
 #include <system_error>
 
@@ -37,9 +38,18 @@ constexpr int kTextKind = 2;
 constexpr int kOpenBusyTimeoutMs = 1000;
 
 constexpr const char* kSiblingSuffixes[] = {"-wal", "-shm", "-journal"};
+// A new store is written here in full, then renamed over the store's name.
+constexpr std::string_view kNewSuffix = ".new";
 
 // The file is there but is not a store we can read; Open moves it aside.
 class UnreadableFile : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The file or its directory cannot be written (or read) now, for a reason that is not the file's
+// content: permissions, a full disk, an I/O error. The store then keeps its changes in memory.
+class UnusableNow : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -86,8 +96,21 @@ bool Taken(const fs::path& path) {
   return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
 }
 
-// Throws PrefStoreError unless `file` can be created or rewritten; gives its size when it exists.
-std::optional<std::uintmax_t> CheckLocation(const fs::path& file) {
+void RemoveSiblings(const fs::path& file) {
+  for (const char* suffix : kSiblingSuffixes) ::unlink(WithSuffix(file, suffix).c_str());
+}
+
+struct Location {
+  bool exists = false;
+  std::uintmax_t size = 0;
+  bool readable = false;
+  bool writable = false;   // the file itself, when it exists
+  bool dirWritable = false;
+  std::string whyNotWritable;
+};
+
+// Throws PrefStoreError when `file` can never be a store: no directory, or not a regular file.
+Location Inspect(const fs::path& file) {
   fs::path dir = file.parent_path();
   if (dir.empty()) dir = ".";
   struct stat st {};
@@ -98,23 +121,24 @@ std::optional<std::uintmax_t> CheckLocation(const fs::path& file) {
                   (err == ENOENT ? std::string(" does not exist") : " cannot be used (" + ErrnoText(err) + ")")));
   }
   if (!S_ISDIR(st.st_mode)) throw PrefStoreError(OpenFailure(file, Quoted(dir) + " is not a directory"));
-  // The -wal and -shm files are created beside the store, so the directory must be writable too.
-  if (::access(dir.c_str(), W_OK | X_OK) != 0) {
-    throw PrefStoreError(
-        OpenFailure(file, "directory " + Quoted(dir) + " is not writable (" + ErrnoText(errno) + ")"));
-  }
+  Location out;
+  // The -wal and -shm files are created beside the store, and new stores are renamed into place,
+  // so the directory must be writable too.
+  out.dirWritable = ::access(dir.c_str(), W_OK | X_OK) == 0;
+  if (!out.dirWritable) out.whyNotWritable = "directory " + Quoted(dir) + " is not writable (" + ErrnoText(errno) + ")";
   if (::stat(file.c_str(), &st) != 0) {
     const int err = errno;
-    if (err == ENOENT) return std::nullopt;
+    if (err == ENOENT) return out;
     throw PrefStoreError(OpenFailure(file, "the file cannot be inspected (" + ErrnoText(err) + ")"));
   }
   if (S_ISDIR(st.st_mode)) throw PrefStoreError(OpenFailure(file, "it is a directory"));
   if (!S_ISREG(st.st_mode)) throw PrefStoreError(OpenFailure(file, "it is not a regular file"));
-  if (::access(file.c_str(), R_OK | W_OK) != 0) {
-    throw PrefStoreError(
-        OpenFailure(file, "the file is not readable and writable (" + ErrnoText(errno) + ")"));
-  }
-  return static_cast<std::uintmax_t>(st.st_size);
+  out.exists = true;
+  out.size = static_cast<std::uintmax_t>(st.st_size);
+  out.readable = ::access(file.c_str(), R_OK) == 0;
+  out.writable = ::access(file.c_str(), W_OK) == 0;
+  if (!out.writable && out.whyNotWritable.empty()) out.whyNotWritable = "the file is read-only";
+  return out;
 }
 
 // Renames `file` and its journal siblings to the first free "<file>.corrupt-<N>".
@@ -147,26 +171,54 @@ fs::path MoveAside(const fs::path& file, std::string_view reason) {
   return target;
 }
 
-// SQLite failures while opening: a damaged or foreign file makes the file unreadable, anything
-// else (busy, I/O, out of memory) is an error and leaves the file where it is.
-[[noreturn]] void FailOpen(sqlite3* db, int rc, const fs::path& file, std::string_view what) {
+// SQLite failures: a damaged or foreign file makes the file unreadable, a lock held by another
+// process is an error, anything else (I/O, full disk, permissions, memory) makes the file
+// unusable for now but says nothing against it.
+[[noreturn]] void Fail(sqlite3* db, int rc, const fs::path& file, std::string_view what) {
   const std::string detail = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-  const int primary = rc & 0xff;
-  if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) throw UnreadableFile(detail);
-  throw PrefStoreError(OpenFailure(file, detail));
+  switch (rc & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_ERROR:  // an unsupported schema format, a schema SQLite cannot parse
+    case SQLITE_FORMAT:
+    case SQLITE_RANGE:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+    case SQLITE_SCHEMA:
+      throw UnreadableFile(detail);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      throw PrefStoreError(OpenFailure(file, detail + " (another process holds the file)"));
+    default:
+      throw UnusableNow(detail);
+  }
 }
 
 struct Finalize {
   void operator()(sqlite3_stmt* statement) const noexcept { sqlite3_finalize(statement); }
 };
 using Query = std::unique_ptr<sqlite3_stmt, Finalize>;
+struct Close {
+  void operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
+};
+using Connection = std::unique_ptr<sqlite3, Close>;
+
+Connection OpenConnection(const fs::path& file, int flags) {
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+  Connection out(db);
+  if (rc != SQLITE_OK) Fail(db, rc, file, "open");
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
+  return out;
+}
 
 sqlite3_stmt* PrepareRaw(sqlite3* db, const fs::path& file, const char* sql, unsigned flags = 0) {
   sqlite3_stmt* statement = nullptr;
   const int rc = sqlite3_prepare_v3(db, sql, -1, flags, &statement, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(statement);
-    FailOpen(db, rc, file, sql);
+    Fail(db, rc, file, sql);
   }
   return statement;
 }
@@ -178,7 +230,7 @@ bool NextRow(sqlite3* db, const fs::path& file, sqlite3_stmt* statement, const c
   const int rc = sqlite3_step(statement);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  FailOpen(db, rc, file, what);
+  Fail(db, rc, file, what);
 }
 
 void Exec(sqlite3* db, const fs::path& file, const char* sql) {
@@ -204,8 +256,14 @@ std::string_view SqlTypeName(int type) {
   }
 }
 
-// A file we did not just create must already hold a prefs table of our shape.
-void CheckExistingFile(sqlite3* db, const fs::path& file) {
+// False when the database holds nothing at all: a store whose creation was cut off before its
+// table, which is a new store. Otherwise it must hold a prefs table of our shape that passes
+// SQLite's full integrity check (the quick check misses keys out of order).
+bool CheckSchema(sqlite3* db, const fs::path& file) {
+  Query any = Prepare(db, file, "SELECT 1 FROM sqlite_master LIMIT 1");
+  if (!NextRow(db, file, any.get(), "reading the schema")) return false;
+  any.reset();
+
   Query schema = Prepare(db, file, "SELECT type FROM sqlite_master WHERE name = 'prefs'");
   if (!NextRow(db, file, schema.get(), "reading the schema")) throw UnreadableFile("it has no prefs table");
   const std::string type = ColumnBytes(schema.get(), 0);
@@ -228,11 +286,12 @@ void CheckExistingFile(sqlite3* db, const fs::path& file) {
     throw UnreadableFile("its prefs table does not have the columns key (the only primary key), kind, value");
   }
 
-  Query check = Prepare(db, file, "PRAGMA quick_check");
+  Query check = Prepare(db, file, "PRAGMA integrity_check(1)");
   if (NextRow(db, file, check.get(), "checking the file")) {
     const std::string verdict = ColumnBytes(check.get(), 0);
     if (verdict != "ok") throw UnreadableFile("it failed the integrity check: " + verdict);
   }
+  return true;
 }
 
 // The entry held by the current row, or the reason it cannot be used.
@@ -268,6 +327,53 @@ std::variant<PrefValue, std::string> ReadValue(sqlite3_stmt* row) {
   }
 }
 
+// Reads every entry into `cache`; entries that cannot be used become warnings. False when the
+// file holds no table yet.
+bool ReadStore(sqlite3* db, const fs::path& file, MemoryPrefStore& cache, std::vector<std::string>& warnings) {
+  if (!CheckSchema(db, file)) return false;
+  Query rows = Prepare(db, file, "SELECT key, kind, value FROM prefs");
+  while (NextRow(db, file, rows.get(), "reading the entries")) {
+    // The type is asked first: reading a column as bytes may convert it, after which its type is
+    // no longer what the file holds.
+    const bool blob_key = sqlite3_column_type(rows.get(), 0) == SQLITE_BLOB;
+    std::variant<PrefValue, std::string> value =
+        blob_key ? ReadValue(rows.get()) : std::string("its key is not stored as a blob");
+    std::string key = ColumnBytes(rows.get(), 0);
+    if (auto* entry = std::get_if<PrefValue>(&value)) {
+      cache.Set(key, std::move(*entry));
+    } else {
+      warnings.push_back("preference store " + Quoted(file) + ": skipped the entry '" + Printable(key) +
+                         "': " + std::get<std::string>(value));
+    }
+  }
+  return true;
+}
+
+// Reads the file with a connection of its own, closed before the store writes anything. A
+// connection in exclusive locking mode keeps its locks to itself and needs no shared-memory
+// file, which a full disk may have no room for; a file we may not write is read as it is.
+bool ReadFile(const fs::path& file, bool write_access, MemoryPrefStore& cache, std::vector<std::string>& warnings) {
+  struct Attempt {
+    int flags;
+    bool exclusive;
+  };
+  static constexpr Attempt kWriting[] = {{SQLITE_OPEN_READWRITE, false}, {SQLITE_OPEN_READWRITE, true},
+                                         {SQLITE_OPEN_READONLY, false}};
+  static constexpr Attempt kReading[] = {{SQLITE_OPEN_READONLY, false}};
+  const std::span<const Attempt> attempts = write_access ? std::span<const Attempt>(kWriting) : kReading;
+  for (std::size_t i = 0;; ++i) {
+    try {
+      Connection db = OpenConnection(file, attempts[i].flags);
+      if (attempts[i].exclusive) Exec(db.get(), file, "PRAGMA locking_mode=EXCLUSIVE");
+      return ReadStore(db.get(), file, cache, warnings);
+    } catch (const UnusableNow&) {
+      if (i + 1 == attempts.size()) throw;
+      cache = MemoryPrefStore();
+      warnings.clear();
+    }
+  }
+}
+
 int KindCode(PrefKind kind) {
   switch (kind) {
     case PrefKind::Int: return kIntKind;
@@ -294,6 +400,52 @@ int BindValue(sqlite3_stmt* statement, int index, const PrefValue& value) {
   return BindBytes(statement, index, std::get<std::string>(value));
 }
 
+// Writes a whole store holding `entries` to "<file>.new", ready to be renamed over `file`. It is
+// left in WAL mode, so the store's own connection finds it as it would any store of ours.
+fs::path WriteNewStore(const fs::path& file, const MemoryPrefStore& entries) {
+  const fs::path temp = WithSuffix(file, kNewSuffix);
+  ::unlink(temp.c_str());
+  RemoveSiblings(temp);
+  try {
+    Connection db = OpenConnection(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    Exec(db.get(), temp, "BEGIN");
+    Exec(db.get(), temp, kCreateTable);
+    Query insert = Prepare(db.get(), temp, "INSERT INTO prefs(key, kind, value) VALUES (?1, ?2, ?3)");
+    // In key order, so the table is built from left to right.
+    entries.ForEach("", [&](const std::string& key, const PrefValue& value) {
+      int rc = BindBytes(insert.get(), 1, key);
+      if (rc == SQLITE_OK) rc = sqlite3_bind_int(insert.get(), 2, KindCode(KindOf(value)));
+      if (rc == SQLITE_OK) rc = BindValue(insert.get(), 3, value);
+      if (rc != SQLITE_OK) Fail(db.get(), rc, temp, "writing an entry");
+      NextRow(db.get(), temp, insert.get(), "writing an entry");
+      sqlite3_reset(insert.get());
+    });
+    insert.reset();
+    Exec(db.get(), temp, "COMMIT");
+    Exec(db.get(), temp, "PRAGMA journal_mode=WAL");
+    sqlite3* raw = db.release();
+    if (const int rc = sqlite3_close(raw); rc != SQLITE_OK) {
+      sqlite3_close_v2(raw);
+      throw UnusableNow(std::string("closing the new store: ") + sqlite3_errstr(rc));
+    }
+  } catch (const std::exception& e) {
+    ::unlink(temp.c_str());
+    RemoveSiblings(temp);
+    throw UnusableNow("cannot write a new store " + Quoted(temp) + ": " + e.what());
+  }
+  return temp;
+}
+
+// Puts the new store in place of whatever is at `file`; nothing of the old one's journals stays.
+void InstallNewStore(const fs::path& temp, const fs::path& file) {
+  RemoveSiblings(file);
+  if (::rename(temp.c_str(), file.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    throw UnusableNow("cannot rename " + Quoted(temp) + " to " + Quoted(file) + ": " + ErrnoText(err));
+  }
+}
+
 }  // namespace
 
 void SqlitePrefStore::DatabaseCloser::operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
@@ -302,127 +454,174 @@ void SqlitePrefStore::StatementFinalizer::operator()(sqlite3_stmt* statement) co
   sqlite3_finalize(statement);
 }
 
-struct SqlitePrefStore::Loaded {
-  Database db;
-  Statement begin, commit, rollback, upsert, erase;
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& file) {
+  const Location where = Inspect(file);
   MemoryPrefStore cache;
-  // Held back until the whole file has been read, so a file found unreadable half way through
-  // reports only that.
   std::vector<std::string> warnings;
-};
+  std::string unreadable;  // why the file at `file` is no store
+  std::string unsaved;     // why this session's changes cannot be saved
+  bool is_new = !where.exists || where.size == 0;
 
-SqlitePrefStore::Loaded SqlitePrefStore::Load(const fs::path& file, bool existed) {
-  Loaded out;
-  sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  out.db.reset(db);
-  if (rc != SQLITE_OK) FailOpen(db, rc, file, "open");
-  sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
-  if (sqlite3_db_readonly(db, "main") == 1) throw PrefStoreError(OpenFailure(file, "the file is read-only"));
-
-  // Nothing is written to an existing file until it has been read in full, so a file that turns
-  // out unreadable is moved aside exactly as it was. A new file gets its table before switching
-  // to WAL, so a crash leaves either an empty file or a complete store.
-  if (existed) {
-    CheckExistingFile(db, file);
-  } else {
-    Exec(db, file, kCreateTable);
-  }
-
-  Query rows = Prepare(db, file, "SELECT key, kind, value FROM prefs");
-  while (NextRow(db, file, rows.get(), "reading the entries")) {
-    // The type is asked first: reading a column as bytes may convert it, after which its type is
-    // no longer what the file holds.
-    const bool blob_key = sqlite3_column_type(rows.get(), 0) == SQLITE_BLOB;
-    std::variant<PrefValue, std::string> value =
-        blob_key ? ReadValue(rows.get()) : std::string("its key is not stored as a blob");
-    std::string key = ColumnBytes(rows.get(), 0);
-    if (auto* entry = std::get_if<PrefValue>(&value)) {
-      out.cache.Set(key, std::move(*entry));
+  if (!is_new) {
+    if (!where.readable) {
+      unreadable = "the file cannot be read";
     } else {
-      out.warnings.push_back("preference store " + Quoted(file) + ": skipped the entry '" + Printable(key) +
-                             "': " + std::get<std::string>(value));
+      const bool write_access = where.writable && where.dirWritable;
+      try {
+        is_new = !ReadFile(file, write_access, cache, warnings);
+        if (!write_access) unsaved = where.whyNotWritable;
+      } catch (const UnreadableFile& e) {
+        unreadable = e.what();
+      } catch (const UnusableNow& e) {
+        // Not even read: a file we cannot use is moved aside like a damaged one.
+        unreadable = e.what();
+      }
     }
   }
-  rows.reset();
 
-  Query journal = Prepare(db, file, "PRAGMA journal_mode=WAL");
-  const std::string mode = NextRow(db, file, journal.get(), "switching to WAL") ? ColumnBytes(journal.get(), 0) : "";
+  if (!unreadable.empty()) {
+    cache = MemoryPrefStore();
+    warnings.clear();
+    is_new = true;
+    try {
+      const fs::path moved = MoveAside(file, unreadable);
+      warnings.push_back("preference store " + Quoted(file) + " could not be read (" + unreadable +
+                         "); moved it to " + Quoted(moved) + " and started with no preferences");
+    } catch (const PrefStoreError& e) {
+      unsaved = e.what();
+    }
+  }
+
+  if (is_new && unsaved.empty()) {
+    if (!where.dirWritable) {
+      unsaved = where.whyNotWritable;
+    } else {
+      try {
+        InstallNewStore(WriteNewStore(file, cache), file);
+      } catch (const UnusableNow& e) {
+        unsaved = e.what();
+      }
+    }
+  }
+
+  std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore(file, std::move(cache)));
+  if (unsaved.empty()) {
+    try {
+      store->Connect();
+    } catch (const UnusableNow& e) {
+      unsaved = e.what();
+    }
+  }
+  if (!unsaved.empty()) {
+    store->writable_ = false;
+    store->unsavedReason_ = unsaved;
+    warnings.push_back("preference store " + Quoted(file) + " cannot be written (" + unsaved + "); started with " +
+                       std::to_string(store->cache_.Size()) + " stored entries and nothing will be saved");
+  }
+  for (const std::string& warning : warnings) Log::Warning(warning);
+  return store;
+}
+
+SqlitePrefStore::SqlitePrefStore(fs::path file, MemoryPrefStore cache)
+    : file_(std::move(file)), cache_(std::move(cache)) {}
+
+void SqlitePrefStore::Connect() {
+  Connection db = OpenConnection(file_, SQLITE_OPEN_READWRITE);
+  sqlite3* raw = db.get();
+  Query journal = Prepare(raw, file_, "PRAGMA journal_mode=WAL");
+  const std::string mode = NextRow(raw, file_, journal.get(), "switching to WAL") ? ColumnBytes(journal.get(), 0) : "";
   journal.reset();
   if (mode != "wal") {
-    out.warnings.push_back("preference store " + Quoted(file) + ": write-ahead logging is unavailable, using the '" +
-                           mode + "' journal");
+    Log::Warning("preference store " + Quoted(file_) + ": write-ahead logging is unavailable, using the '" + mode +
+                 "' journal");
   }
   // In WAL mode, NORMAL makes a commit durable once it has been written to the WAL file, before
   // any fsync: a returned Commit() survives the process being killed (SIGKILL, crash), though
   // not a power loss or OS crash. FULL would fsync on every commit, too slow for once a frame.
-  Exec(db, file, "PRAGMA synchronous=NORMAL");
+  Exec(raw, file_, "PRAGMA synchronous=NORMAL");
+  // A read of the schema now, so a file that is not ours fails here rather than at a commit.
+  Exec(raw, file_, "SELECT 1 FROM prefs LIMIT 0");
 
-  out.begin.reset(PrepareRaw(db, file, "BEGIN IMMEDIATE", SQLITE_PREPARE_PERSISTENT));
-  out.commit.reset(PrepareRaw(db, file, "COMMIT", SQLITE_PREPARE_PERSISTENT));
-  out.rollback.reset(PrepareRaw(db, file, "ROLLBACK", SQLITE_PREPARE_PERSISTENT));
-  out.upsert.reset(PrepareRaw(db, file, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES (?1, ?2, ?3)",
+  Statement begin(PrepareRaw(raw, file_, "BEGIN IMMEDIATE", SQLITE_PREPARE_PERSISTENT));
+  Statement commit(PrepareRaw(raw, file_, "COMMIT", SQLITE_PREPARE_PERSISTENT));
+  Statement rollback(PrepareRaw(raw, file_, "ROLLBACK", SQLITE_PREPARE_PERSISTENT));
+  Statement upsert(PrepareRaw(raw, file_, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES (?1, ?2, ?3)",
                               SQLITE_PREPARE_PERSISTENT));
-  out.erase.reset(PrepareRaw(db, file, "DELETE FROM prefs WHERE key = ?1", SQLITE_PREPARE_PERSISTENT));
-  sqlite3_busy_timeout(db, 0);
-  return out;
+  Statement erase(PrepareRaw(raw, file_, "DELETE FROM prefs WHERE key = ?1", SQLITE_PREPARE_PERSISTENT));
+  sqlite3_busy_timeout(raw, 0);
+
+  db_.reset(db.release());
+  begin_ = std::move(begin);
+  commit_ = std::move(commit);
+  rollback_ = std::move(rollback);
+  upsert_ = std::move(upsert);
+  delete_ = std::move(erase);
+  RecordIdentity();
 }
 
-std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& file) {
-  auto finish = [&](Loaded loaded) {
-    for (const std::string& warning : loaded.warnings) Log::Warning(warning);
-    return std::unique_ptr<SqlitePrefStore>(new SqlitePrefStore(file, std::move(loaded)));
-  };
-
-  const std::optional<std::uintmax_t> size = CheckLocation(file);
-  std::string unreadable;
-  // SQLite takes an empty file for an empty database, but we never leave one behind: it is
-  // whatever remains of a store that was cut off.
-  if (size == 0u) {
-    unreadable = "the file is empty";
-  } else {
-    try {
-      return finish(Load(file, size.has_value()));
-    } catch (const UnreadableFile& e) {
-      unreadable = e.what();
-    }
-  }
-
-  const fs::path moved = MoveAside(file, unreadable);
-  Log::Warning("preference store " + Quoted(file) + " could not be read (" + unreadable + "); moved it to " +
-               Quoted(moved) + " and started with no preferences");
-  try {
-    return finish(Load(file, false));
-  } catch (const UnreadableFile& e) {
-    throw PrefStoreError(OpenFailure(file, e.what()));
-  }
+void SqlitePrefStore::Disconnect() {
+  if (!db_) return;
+  // The file at our name may not be ours any more: closing must not checkpoint into it, and the
+  // log must not stay where the next start would replay it onto another file. Unlinked, the
+  // log lives on for our open handle alone.
+  sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  ::unlink(WithSuffix(file_, "-wal").c_str());
+  ::unlink(WithSuffix(file_, "-shm").c_str());
+  begin_.reset();
+  commit_.reset();
+  rollback_.reset();
+  upsert_.reset();
+  delete_.reset();
+  db_.reset();
 }
 
-SqlitePrefStore::SqlitePrefStore(fs::path file, Loaded loaded)
-    : file_(std::move(file)),
-      db_(std::move(loaded.db)),
-      begin_(std::move(loaded.begin)),
-      commit_(std::move(loaded.commit)),
-      rollback_(std::move(loaded.rollback)),
-      upsert_(std::move(loaded.upsert)),
-      delete_(std::move(loaded.erase)),
-      cache_(std::move(loaded.cache)) {}
+void SqlitePrefStore::RecordIdentity() {
+  struct stat st {};
+  if (::stat(file_.c_str(), &st) != 0) return;
+  identity_ = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+               static_cast<long long>(st.st_size)};
+}
+
+void SqlitePrefStore::WriteAgainFromMemory(std::string_view what_happened) {
+  // The whole store is written before the old connection lets go, so a failure here (full
+  // disk) leaves everything as it was and the next commit tries again.
+  const fs::path temp = WriteNewStore(file_, cache_);
+  Disconnect();
+  InstallNewStore(temp, file_);
+  Connect();
+  for (Tracked* entry : pending_) entry->second = false;
+  pending_.clear();
+  if (!what_happened.empty()) {
+    Log::Warning("preference store " + Quoted(file_) + " " + std::string(what_happened) +
+                 " while the game ran; wrote its " + std::to_string(cache_.Size()) + " entries again from memory");
+  }
+}
 
 SqlitePrefStore::~SqlitePrefStore() {
+  if (!writable_) return;
+  Save();
+  ReportUnsavedAtClose();
+}
+
+bool SqlitePrefStore::SaveAtQuit(std::chrono::milliseconds patience) noexcept {
+  if (writable_) return PrefStore::SaveAtQuit(patience);
+  if (dropped_ == 0) return true;
   try {
-    Commit();
-  } catch (const std::exception& e) {
-    try {
-      Log::Error(std::string("preferences not saved at shutdown: ") + e.what());
-    } catch (...) {
-    }
+    Log::Error(std::to_string(dropped_) + " preference changes were not saved: preference store " + Quoted(file_) +
+               " cannot be written (" + unsavedReason_ + ")");
+  } catch (...) {
   }
+  dropped_ = 0;
+  return false;
 }
 
 // Marking before changing memory: if marking fails nothing has changed, and a marked key whose
 // write then fails only rewrites its old value.
 void SqlitePrefStore::MarkPending(std::string_view key) {
+  if (!writable_) {
+    ++dropped_;
+    return;
+  }
   auto it = tracked_.find(key);
   if (it == tracked_.end()) it = tracked_.emplace(std::string(key), false).first;
   if (!it->second) {
@@ -480,6 +679,12 @@ void SqlitePrefStore::Step(sqlite3_stmt* statement, const char* what) {
 }
 
 void SqlitePrefStore::Commit() {
+  if (!writable_) return;
+  // A store written again failed half way (its connection is gone): try the whole of it again.
+  if (!db_) return WriteAgainFromMemory({});
+  // Every frame, changes or not: the sooner a replaced file is found, the shorter the time our
+  // log lies beside a file it does not belong to.
+  if (const char* what = FileChanged()) return WriteAgainFromMemory(what);
   if (pending_.empty()) return;
   auto bound = [&](int rc, sqlite3_stmt* statement) {
     if (rc != SQLITE_OK) {
@@ -514,6 +719,21 @@ void SqlitePrefStore::Commit() {
   }
   for (Tracked* entry : pending_) entry->second = false;
   pending_.clear();
+  // A checkpoint in the commit may have grown the file.
+  RecordIdentity();
+}
+
+const char* SqlitePrefStore::FileChanged() {
+  struct stat st {};
+  if (::stat(file_.c_str(), &st) != 0) return errno == ENOENT ? "was deleted" : nullptr;
+  if (static_cast<unsigned long long>(st.st_dev) != identity_.device ||
+      static_cast<unsigned long long>(st.st_ino) != identity_.inode) {
+    return "was replaced by another file";
+  }
+  if (static_cast<long long>(st.st_size) < identity_.size) return "was cut short";
+  // A store never shrinks (nothing vacuums it), but a checkpoint of another connection grows it.
+  identity_.size = static_cast<long long>(st.st_size);
+  return nullptr;
 }
 
 }  // namespace slammed

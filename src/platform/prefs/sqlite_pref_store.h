@@ -18,15 +18,22 @@ namespace slammed {
 
 // Every entry is loaded into memory when the file is opened and all reads are served from there.
 // Writes change memory and mark the key; Commit() writes the marked keys in one transaction.
+//
+// The file on disk is always a whole store: a new one is written under a temporary name and
+// renamed into place, and a store deleted, replaced or truncated behind our back is written again
+// from memory the same way before the next commit, its old write-ahead log removed first.
 class SqlitePrefStore : public PrefStore {
  public:
-  // Opens or creates `file`. A file that is not a readable store is renamed to
-  // "<file>.corrupt-<N>" with one warning and the store starts empty. Throws PrefStoreError when
-  // the directory is missing or the directory or file cannot be written; the directory is never
-  // created here.
+  // Opens or creates `file`; the directory is never created here. An empty file or a database
+  // with nothing in it is a new store. A file that cannot be used as a store (not a database,
+  // damaged, failing the integrity check, unreadable, another schema) is renamed to
+  // "<file>.corrupt-<N>" with one warning and the store starts empty. A store that can be read
+  // but not written (read-only file or directory, full disk) starts from what it holds, warns once
+  // that nothing will be saved, and keeps changes in memory only. Throws PrefStoreError when the
+  // directory is missing or `file` is not a regular file, or when the file is locked past a second.
   static std::unique_ptr<SqlitePrefStore> Open(const std::filesystem::path& file);
 
-  // Commits what is pending; a failure is logged, not thrown.
+  // One last save, reported as Save() does; never throws.
   ~SqlitePrefStore() override;
 
   SqlitePrefStore(const SqlitePrefStore&) = delete;
@@ -47,10 +54,15 @@ class SqlitePrefStore : public PrefStore {
                const std::function<void(const std::string& key, const PrefValue& value)>& fn) const override;
 
   // Writes every pending change in one transaction. Throws PrefStoreError on failure and keeps
-  // the changes pending, so a later Commit() retries them.
+  // the changes pending, so a later Commit() retries them. A store that saves nothing drops them.
   void Commit() override;
 
+  // A store that saves nothing reports the changes it dropped.
+  bool SaveAtQuit(std::chrono::milliseconds patience = kQuitPatience) noexcept override;
+
   const std::filesystem::path& File() const { return file_; }
+  // False when the store keeps its changes in memory only (it could not write its file).
+  bool Saves() const { return writable_; }
 
  private:
   struct DatabaseCloser {
@@ -64,15 +76,30 @@ class SqlitePrefStore : public PrefStore {
   // A key ever written, and whether it has changed since the last commit.
   using Tracked = std::pair<const std::string, bool>;
 
-  struct Loaded;
-  static Loaded Load(const std::filesystem::path& file, bool existed);
+  // What identifies the file we write: a different inode or a smaller size means someone else
+  // put it there.
+  struct FileIdentity {
+    unsigned long long device = 0, inode = 0;
+    long long size = 0;
+  };
 
-  SqlitePrefStore(std::filesystem::path file, Loaded loaded);
+  SqlitePrefStore(std::filesystem::path file, MemoryPrefStore cache);
 
+  void Connect();     // opens file_ for writing and prepares the statements
+  void Disconnect();  // closes it without a checkpoint and removes its write-ahead log
+  void WriteAgainFromMemory(std::string_view what_happened);
+  void RecordIdentity();
+  // What happened to the file at our name, or nullptr when it is still the one we write.
+  const char* FileChanged();
   void MarkPending(std::string_view key);
   void Step(sqlite3_stmt* statement, const char* what);
 
   std::filesystem::path file_;
+  bool writable_ = true;
+  std::size_t dropped_ = 0;  // changes a store that saves nothing has let go
+  std::string unsavedReason_;
+  FileIdentity identity_;
+  // The database first: members go in reverse order, so the statements are finalized before it closes.
   Database db_;
   Statement begin_;
   Statement commit_;

@@ -23,7 +23,7 @@ class CountingStore : public MemoryPrefStore {
   int failAt_;
 };
 
-TEST(EngineFrames, TheStoreIsCommittedAtTheEndOfEveryFrameAndAFailedCommitIsLoggedOnce) {
+TEST(EngineFrames, TheStoreIsCommittedAtTheEndOfEveryFrameAndAFailedCommitIsLoggedOnceThenCleared) {
   int commits = 0;
   int written = 0;  // the value each Update writes, as seen by the store at its commit
   std::vector<int> atCommit;
@@ -44,7 +44,8 @@ TEST(EngineFrames, TheStoreIsCommittedAtTheEndOfEveryFrameAndAFailedCommitIsLogg
   EXPECT_EQ(atCommit, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(commits, 4);  // and once more at shutdown
   EXPECT_EQ(log.CountContaining("preference commit: disk full"), 1u);
-  EXPECT_EQ(log.Lines().size(), 1u);
+  EXPECT_EQ(log.CountContaining("saved again after 1 failed save"), 1u);
+  EXPECT_EQ(log.Lines().size(), 2u);
 }
 
 // Wanders about on seeded draws, honks once after a random delay, spawns and expires.

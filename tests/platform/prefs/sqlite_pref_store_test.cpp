@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -12,9 +13,11 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "platform/core/log.h"
+#include "platform/prefs/fault_vfs.h"
 #include "platform/prefs/sqlite_pref_store.h"
 #include "platform/prefs/temp_dir.h"
 
@@ -22,6 +25,8 @@ namespace slammed {
 namespace {
 
 namespace fs = std::filesystem;
+using slammed::testing::FaultPlan;
+using slammed::testing::FaultVfs;
 using slammed::testing::ReadBytes;
 using slammed::testing::TempDir;
 using slammed::testing::WriteBytes;
@@ -46,6 +51,11 @@ fs::path Suffixed(const fs::path& file, const std::string& suffix) {
   return out;
 }
 
+bool Taken(const fs::path& path) {
+  std::error_code ec;
+  return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
+}
+
 // A plain SQLite connection, for files the store did not write and for holding locks.
 class RawDb {
  public:
@@ -62,6 +72,17 @@ class RawDb {
       sqlite3_free(error);
       throw std::runtime_error(sql + ": " + message);
     }
+  }
+  // The first column of the first row, as text.
+  std::string One(const std::string& sql) {
+    sqlite3_stmt* statement = nullptr;
+    std::string out;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+      if (const unsigned char* text = sqlite3_column_text(statement, 0)) out = reinterpret_cast<const char*>(text);
+    }
+    sqlite3_finalize(statement);
+    return out;
   }
 
  private:
@@ -148,97 +169,8 @@ TEST(SqlitePrefStore, AWriterKilledRightAfterACommitKeepsThatFrameAndNoneOfTheNe
   EXPECT_EQ(OnDisk(file), FrameEntries(2));
 }
 
-// A VFS over the default one that kills the process just before its Nth write to any file, so
-// a crash can be put at every point of opening and committing in turn.
-namespace killing_vfs {
-
-sqlite3_vfs* real_vfs = nullptr;
-sqlite3_vfs vfs;
-int writes_left = 0;
-
-struct File {
-  sqlite3_file base;
-  sqlite3_file* real;  // the default VFS's file, right behind this struct
-};
-
-sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
-
-template <typename Method, Method sqlite3_io_methods::*member>
-struct Forward;
-template <typename R, typename... Args, R (*sqlite3_io_methods::*member)(sqlite3_file*, Args...)>
-struct Forward<R (*)(sqlite3_file*, Args...), member> {
-  static R Call(sqlite3_file* f, Args... args) { return (Real(f)->pMethods->*member)(Real(f), args...); }
-};
-// A method the default VFS lacks stays missing, so SQLite never takes it for supported.
-#define SLAMMED_FORWARD(name) \
-  methods.name = real->name ? Forward<decltype(sqlite3_io_methods::name), &sqlite3_io_methods::name>::Call : nullptr
-
-int Write(sqlite3_file* f, const void* data, int size, sqlite3_int64 offset) {
-  if (--writes_left == 0) raise(SIGKILL);
-  return Real(f)->pMethods->xWrite(Real(f), data, size, offset);
-}
-
-// The default VFS gives different files different method tables; each gets its forwarding twin.
-struct Twin {
-  const sqlite3_io_methods* real = nullptr;
-  sqlite3_io_methods ours{};
-};
-Twin twins[8];
-
-const sqlite3_io_methods* TwinOf(const sqlite3_io_methods* real) {
-  for (Twin& twin : twins) {
-    if (twin.real == real) return &twin.ours;
-    if (twin.real) continue;
-    twin.real = real;
-    sqlite3_io_methods& methods = twin.ours;
-    methods.iVersion = real->iVersion;
-    SLAMMED_FORWARD(xClose);
-    SLAMMED_FORWARD(xRead);
-    methods.xWrite = Write;
-    SLAMMED_FORWARD(xTruncate);
-    SLAMMED_FORWARD(xSync);
-    SLAMMED_FORWARD(xFileSize);
-    SLAMMED_FORWARD(xLock);
-    SLAMMED_FORWARD(xUnlock);
-    SLAMMED_FORWARD(xCheckReservedLock);
-    SLAMMED_FORWARD(xFileControl);
-    SLAMMED_FORWARD(xSectorSize);
-    SLAMMED_FORWARD(xDeviceCharacteristics);
-    SLAMMED_FORWARD(xShmMap);
-    SLAMMED_FORWARD(xShmLock);
-    SLAMMED_FORWARD(xShmBarrier);
-    SLAMMED_FORWARD(xShmUnmap);
-    SLAMMED_FORWARD(xFetch);
-    SLAMMED_FORWARD(xUnfetch);
-    return &methods;
-  }
-  _exit(5);  // more method tables than this shim expects
-}
-
-int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out_flags) {
-  auto* file = reinterpret_cast<File*>(f);
-  file->real = reinterpret_cast<sqlite3_file*>(file + 1);
-  const int rc = real_vfs->xOpen(real_vfs, name, file->real, flags, out_flags);
-  file->base.pMethods = file->real->pMethods ? TwinOf(file->real->pMethods) : nullptr;
-  return rc;
-}
-#undef SLAMMED_FORWARD
-
-// Makes the shim the default VFS of this (child) process.
-void Install(int kill_at_write) {
-  real_vfs = sqlite3_vfs_find(nullptr);
-  vfs = *real_vfs;
-  vfs.zName = "slammed-killing";
-  vfs.szOsFile = static_cast<int>(sizeof(File)) + real_vfs->szOsFile;
-  vfs.xOpen = Open;
-  writes_left = kill_at_write;
-  if (sqlite3_vfs_register(&vfs, 1) != SQLITE_OK) _exit(6);
-}
-
-}  // namespace killing_vfs
-
 TEST(SqlitePrefStore, AWriterKilledAtAnyWriteLeavesOneWholeCommittedFrame) {
-  // Each run dies one write later, through opening a new file and the first frames' commits.
+  // Each run dies one write later, through creating a new store and the first frames' commits.
   constexpr int kRuns = 40;
   int frames_reached = 0;
   for (int kill_at = 1; kill_at <= kRuns; ++kill_at) {
@@ -249,7 +181,7 @@ TEST(SqlitePrefStore, AWriterKilledAtAnyWriteLeavesOneWholeCommittedFrame) {
     ASSERT_EQ(pipe(pipe_fds), 0);
     RunKilledChild([&] {
       close(pipe_fds[0]);
-      killing_vfs::Install(kill_at);
+      FaultVfs vfs({.killAtWrite = kill_at});
       auto store = SqlitePrefStore::Open(file);
       for (int frame = 1;; ++frame) {
         WriteFrame(*store, frame);
@@ -263,17 +195,14 @@ TEST(SqlitePrefStore, AWriterKilledAtAnyWriteLeavesOneWholeCommittedFrame) {
     close(pipe_fds[0]);
     frames_reached = last_committed;
 
-    // A file cut off while it was being created reads as unreadable and starts empty.
+    // A store cut off while it was being created is a new store: nothing is moved aside.
     CapturingLogSink log;
     const Entries on_disk = OnDisk(file);
+    EXPECT_EQ(log.Lines().size(), 0u) << log.Texts()[0];
+    EXPECT_FALSE(Taken(Suffixed(file, ".corrupt-1")));
     // Every commit that returned is kept; the one in flight may have landed, but only whole.
     if (on_disk == FrameEntries(last_committed + 1)) continue;
-    if (last_committed == 0) {
-      EXPECT_EQ(on_disk, Entries{});
-    } else {
-      EXPECT_EQ(on_disk, FrameEntries(last_committed));
-      EXPECT_EQ(log.Lines().size(), 0u);
-    }
+    EXPECT_EQ(on_disk, last_committed == 0 ? Entries{} : FrameEntries(last_committed));
   }
   EXPECT_GE(frames_reached, 3);  // the runs reached well into the frames
 }
@@ -292,10 +221,31 @@ void MakeTruncatedStore(const fs::path& file) {
   fs::resize_file(file, 4096);
 }
 
+// A store whose header names a schema format this SQLite does not know.
+void MakeUnsupportedFormat(const fs::path& file) {
+  SqlitePrefStore::Open(file)->SetInt("k", 1);
+  std::string bytes = ReadBytes(file);
+  bytes[47] = 9;  // the low byte of the schema format number at 44: 1 to 4 are defined
+  WriteBytes(file, bytes);
+}
+
+// A flipped key makes one row sort out of place: the quick check passes it, the full one not.
+void MakeKeysOutOfOrder(const fs::path& file) {
+  {
+    auto store = SqlitePrefStore::Open(file);
+    for (int i = 100; i < 200; ++i) store->SetInt("key" + std::to_string(i), i);
+  }
+  std::string bytes = ReadBytes(file);
+  const std::size_t at = bytes.find("key150");
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 6, "key999");
+  WriteBytes(file, bytes);
+  EXPECT_EQ(RawDb(file).One("PRAGMA quick_check"), "ok");
+}
+
 const UnreadableCase kUnreadable[] = {
     {"garbage bytes",
      [](const fs::path& f) { WriteBytes(f, std::string("this is not a preference store\n\x01\xff\x00\x7f", 36)); }},
-    {"zero-length file", [](const fs::path& f) { WriteBytes(f, ""); }},
     {"SQLite header then garbage",
      [](const fs::path& f) { WriteBytes(f, std::string("SQLite format 3\0", 16) + std::string(4080, '\xa5')); }},
     {"database without a prefs table", [](const fs::path& f) { MakeDb(f, "CREATE TABLE other(x); INSERT INTO other VALUES (1)"); }},
@@ -303,6 +253,8 @@ const UnreadableCase kUnreadable[] = {
     {"prefs is a view",
      [](const fs::path& f) { MakeDb(f, "CREATE VIEW prefs AS SELECT X'6b' AS key, 0 AS kind, 1 AS value"); }},
     {"truncated store", MakeTruncatedStore},
+    {"unsupported schema format", MakeUnsupportedFormat},
+    {"keys out of primary-key order", MakeKeysOutOfOrder},
 };
 
 TEST(SqlitePrefStore, AnUnreadableFileIsMovedAsideWithOneWarningAndTheStoreStartsEmpty) {
@@ -398,6 +350,202 @@ TEST(SqlitePrefStore, AFailedCommitKeepsTheFramePendingForTheNextCommit) {
   store->SetFloat("c", 1.5f);
   store->Commit();
   EXPECT_EQ(OnDisk(file), (Entries{{"a", Int(2)}, {"b", Text("x")}, {"c", Float(1.5f)}}));
+}
+
+TEST(SqlitePrefStore, AnEmptyFileOrADatabaseWithNothingInItIsANewStore) {
+  const UnreadableCase cases[] = {
+      {"zero-length file", [](const fs::path& f) { WriteBytes(f, ""); }},
+      {"database with no table", [](const fs::path& f) { MakeDb(f, "PRAGMA user_version = 7"); }},
+      {"WAL database with no table", [](const fs::path& f) { MakeDb(f, "PRAGMA journal_mode=WAL; PRAGMA user_version = 7"); }},
+  };
+  for (const UnreadableCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path file = dir / "prefs.sqlite3";
+    c.make(file);
+    CapturingLogSink log;
+    auto store = SqlitePrefStore::Open(file);
+    EXPECT_EQ(log.Lines().size(), 0u);
+    EXPECT_FALSE(Taken(Suffixed(file, ".corrupt-1")));
+    store->SetInt("k", 1);
+    store.reset();
+    EXPECT_EQ(OnDisk(file), (Entries{{"k", Int(1)}}));
+  }
+}
+
+// Another program deletes, replaces or cuts the file while the game runs.
+const UnreadableCase kReplaced[] = {
+    {"was deleted", [](const fs::path& f) { fs::remove(f); }},
+    {"was replaced by another file",
+     [](const fs::path& f) {
+       const fs::path other = Suffixed(f, ".other");
+       SqlitePrefStore::Open(other)->SetInt("theirs", 1);
+       fs::rename(other, f);
+     }},
+    {"was replaced by another file", [](const fs::path& f) {
+       const fs::path other = Suffixed(f, ".other");
+       WriteBytes(other, "not a store at all");
+       fs::rename(other, f);
+     }},
+    {"was cut short", [](const fs::path& f) { fs::resize_file(f, 0); }},
+    {"was cut short", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }},
+};
+
+TEST(SqlitePrefStore, AFileDeletedReplacedOrCutShortWhileRunningIsWrittenAgainWholeFromMemory) {
+  for (const UnreadableCase& c : kReplaced) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path file = dir / "prefs.sqlite3";
+    Entries expected;
+    CapturingLogSink log;
+    auto store = SqlitePrefStore::Open(file);
+    for (int i = 0; i < 300; ++i) {
+      store->SetString("entry" + std::to_string(i), std::string(200, 'a' + i % 26));
+      expected.emplace("entry" + std::to_string(i), Text(std::string(200, 'a' + i % 26)));
+    }
+    store->Commit();
+    RawDb(file).Exec("PRAGMA wal_checkpoint");  // so the store's pages are in the file itself
+    store->Commit();
+
+    c.make(file);
+    store->Commit();  // even with nothing pending, the frame's end looks at the file
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.CountContaining(std::string(c.name) + " while the game ran; wrote its 300 entries again"), 1u)
+        << log.Lines()[0].text;
+    store->SetInt("after", 1);
+    store->Commit();
+    expected.emplace("after", Int(1));
+    store.reset();
+    EXPECT_EQ(log.Lines().size(), 1u);
+
+    EXPECT_EQ(RawDb(file).One("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(OnDisk(file), expected);
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_FALSE(Taken(Suffixed(file, ".corrupt-1")));
+    EXPECT_FALSE(Taken(Suffixed(file, ".new")));
+  }
+}
+
+TEST(SqlitePrefStore, AReplacedFileFoundAfterAKillKeepsNoLogOfTheOldOne) {
+  // Killed right after writing the new store, the next start finds it whole and alone.
+  TempDir dir;
+  const fs::path file = dir / "prefs.sqlite3";
+  RunKilledChild([&] {
+    auto store = SqlitePrefStore::Open(file);
+    WriteFrame(*store, 1);
+    store->Commit();
+    const fs::path other = Suffixed(file, ".other");
+    SqlitePrefStore::Open(other)->SetInt("theirs", 1);
+    fs::rename(other, file);
+    WriteFrame(*store, 2);
+    store->Commit();
+    raise(SIGKILL);
+  });
+  CapturingLogSink log;
+  EXPECT_EQ(OnDisk(file), FrameEntries(2));
+  EXPECT_EQ(log.Lines().size(), 0u);
+}
+
+struct SaveFault {
+  const char* name;
+  FaultPlan plan;  // when the lock case leaves it empty, another connection holds the lock
+};
+
+const SaveFault kSaveFaults[] = {
+    {"another process holds the lock", {}},
+    {"full disk", {.failWrites = true, .writeError = SQLITE_FULL}},
+    {"persistent write errors", {.failWrites = true, .writeError = SQLITE_IOERR_WRITE}},
+};
+
+TEST(SqlitePrefStore, FailingSavesAreLoggedOnceThenCountedAndTheLastSaveSaysWhatWasLost) {
+  for (const SaveFault& c : kSaveFaults) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path file = dir / "prefs.sqlite3";
+    FaultVfs vfs;
+    auto store = SqlitePrefStore::Open(file);
+    store->SetInt("a", 1);
+    ASSERT_TRUE(store->Save());
+
+    CapturingLogSink log;
+    std::unique_ptr<RawDb> holder;
+    if (c.plan.failWrites) {
+      vfs.Set(c.plan);
+    } else {
+      holder = std::make_unique<RawDb>(file);
+      holder->Exec("BEGIN IMMEDIATE");
+    }
+    for (int frame = 0; frame < 50; ++frame) {
+      store->SetInt("a", 2 + frame);
+      EXPECT_FALSE(store->Save());
+    }
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+    EXPECT_EQ(store->FailedSaves(), 50u);
+
+    EXPECT_FALSE(store->SaveAtQuit(std::chrono::milliseconds(120)));
+    ASSERT_EQ(log.Lines().size(), 2u);
+    EXPECT_EQ(log.CountContaining("not saved at quit"), 1u);
+    EXPECT_EQ(log.CountContaining("51 failed saves in a row"), 1u) << log.Lines()[1].text;
+    EXPECT_FALSE(store->Save());  // the loss is reported: later saves add nothing
+    EXPECT_EQ(log.Lines().size(), 2u);
+
+    // Once the fault clears, the next save writes everything and says so.
+    vfs.Set({});
+    holder.reset();
+    EXPECT_TRUE(store->Save());
+    EXPECT_EQ(log.CountContaining("saved again after 52 failed saves"), 1u);
+    EXPECT_EQ(OnDisk(file), (Entries{{"a", Int(51)}}));
+
+    // A run of failures nothing reported is counted when the store closes.
+    vfs.Set(c.plan.failWrites ? c.plan : FaultPlan{.failWrites = true});
+    store->SetInt("a", 99);
+    EXPECT_FALSE(store->Save());
+    log.Clear();
+    store.reset();
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.CountContaining("closed after 2 failed saves in a row"), 1u) << log.Lines()[0].text;
+  }
+}
+
+TEST(SqlitePrefStore, AStoreThatCannotBeWrittenStartsFromWhatItHoldsAndSavesNothing) {
+  TempDir dir;
+  const fs::path file = dir / "prefs.sqlite3";
+  SqlitePrefStore::Open(file)->SetInt("kept", 4);
+  const std::string bytes = ReadBytes(file);
+
+  // A full disk: no room for the log or its shared memory.
+  FaultVfs vfs({.failWrites = true, .failShm = true});
+  CapturingLogSink log;
+  auto store = SqlitePrefStore::Open(file);
+  EXPECT_FALSE(store->Saves());
+  EXPECT_EQ(AllOf(*store), (Entries{{"kept", Int(4)}})) << ::testing::PrintToString(log.Texts());
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_EQ(log.CountContaining("nothing will be saved"), 1u) << log.Lines()[0].text;
+
+  store->SetInt("kept", 5);
+  store->SetInt("new", 1);
+  EXPECT_TRUE(store->Save());  // nothing to retry: the player was told
+  EXPECT_EQ(store->GetInt("kept", 0), 5);
+  EXPECT_EQ(log.Lines().size(), 1u);
+  EXPECT_FALSE(store->SaveAtQuit(std::chrono::milliseconds(0)));
+  ASSERT_EQ(log.Lines().size(), 2u);
+  EXPECT_EQ(log.CountContaining("2 preference changes were not saved"), 1u) << log.Lines()[1].text;
+  store.reset();
+  EXPECT_EQ(log.Lines().size(), 2u);
+  EXPECT_EQ(ReadBytes(file), bytes);
+  EXPECT_FALSE(Taken(Suffixed(file, ".corrupt-1")));
+
+  // No store yet and no room for one: the game runs on defaults.
+  log.Clear();
+  const fs::path fresh = dir / "fresh.sqlite3";
+  store = SqlitePrefStore::Open(fresh);
+  EXPECT_FALSE(store->Saves());
+  EXPECT_EQ(AllOf(*store), Entries{});
+  EXPECT_EQ(log.CountContaining("nothing will be saved"), 1u);
+  store.reset();
+  EXPECT_FALSE(Taken(fresh));
+  EXPECT_FALSE(Taken(Suffixed(fresh, ".new")));
 }
 
 }  // namespace
