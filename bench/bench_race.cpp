@@ -32,6 +32,9 @@ void AddCar(World& w, const std::string& path, VehicleRigDef def) {
 }
 
 void BuildTrack(Scene& s) {
+  GameObject& ground = s.CreateObject("Ground");
+  ground.SetPosition({0, -0.5f, 80});
+  ground.AddComponent<BoxCollider>().SetSize({400, 1, 400});
   // A 160 m square, eight nodes, brake zones at the corners, two checkpoints, six grid slots.
   const std::vector<Vec3> nodes{{40, 0, 0},  {80, 0, 0},    {80, 0, 80},   {80, 0, 160},
                                 {0, 0, 160}, {-80, 0, 160}, {-80, 0, 80}, {-80, 0, 0}};

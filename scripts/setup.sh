@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsdl2-dev libepoxy-dev libimgui-dev libglm-dev libstb-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri
+  libbullet-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

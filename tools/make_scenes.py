@@ -686,6 +686,84 @@ def race_ui():
         ])
 
 
+# =============================================================================================
+# Bounds: the ground, barriers beside the race roads, walls, ramps and slopes on the free map
+# =============================================================================================
+
+ROAD_HALF_WIDTH = 12  # m from the racing line to each barrier
+BARRIER = (1, 1.2)    # thickness and height, m
+FREE_MAP_HALF = 400   # m from the free map's centre to its walls
+
+
+def ground(cx, cz, sx, sz):
+    return node("Chao", comp("BoxCollider", size=[sx, 1, sz]), pos=(cx, -0.5, cz))
+
+
+def box(name, centre, size, yaw=0, pitch=0):
+    return node(name, comp("BoxCollider", size=[round(v, 3) for v in size]),
+                pos=tuple(round(v, 3) for v in centre), rot=(round(pitch, 3), round(yaw, 3), 0))
+
+
+def road_barriers(points):
+    """Both sides of the loop through `points`: one box per stretch between nodes, at
+    ROAD_HALF_WIDTH from the line along the normals at its ends, a little longer so the joints close."""
+    import math
+    line = [(p[0], p[2]) for p, _ in points]
+    n = len(line)
+    normals = []
+    for i in range(n):
+        (ax, az), (bx, bz) = line[i - 1], line[(i + 1) % n]
+        dx, dz = bx - ax, bz - az
+        length = math.hypot(dx, dz)
+        normals.append((dz / length, -dx / length))  # to the right of the driving direction
+    pieces = []
+    for side, sign in (("Direita", 1), ("Esquerda", -1)):
+        for i in range(n):
+            j = (i + 1) % n
+            a = (line[i][0] + sign * normals[i][0] * ROAD_HALF_WIDTH, line[i][1] + sign * normals[i][1] * ROAD_HALF_WIDTH)
+            b = (line[j][0] + sign * normals[j][0] * ROAD_HALF_WIDTH, line[j][1] + sign * normals[j][1] * ROAD_HALF_WIDTH)
+            dx, dz = b[0] - a[0], b[1] - a[1]
+            length = math.hypot(dx, dz) + BARRIER[0]
+            yaw = math.degrees(math.atan2(dx, dz))
+            centre = ((a[0] + b[0]) / 2, BARRIER[1] / 2, (a[1] + b[1]) / 2)
+            pieces.append(box(f"{side}{i}", centre, (BARRIER[0], BARRIER[1], length), yaw))
+    return node("Barreiras", children=pieces, comment="Barriers beside the road, both sides of the racing line.")
+
+
+def ramp(name, at, yaw, length, width, degrees):
+    """A plank pitched up `degrees` along its heading; its low end sits on the ground at `at`."""
+    import math
+    t = 1.0
+    a = math.radians(degrees)
+    fwd = (math.sin(math.radians(yaw)), math.cos(math.radians(yaw)))
+    half = length / 2 * math.cos(a)
+    centre = (at[0] + fwd[0] * half, length / 2 * math.sin(a) - t / 2 * math.cos(a), at[1] + fwd[1] * half)
+    return box(name, centre, (width, t, length), yaw, -degrees)
+
+
+def free_map_bounds():
+    h, t, tall = FREE_MAP_HALF, 2, 3
+    walls = [box("Norte", (0, tall / 2, h), (2 * h + t, tall, t)), box("Sul", (0, tall / 2, -h), (2 * h + t, tall, t)),
+             box("Leste", (h, tall / 2, 0), (t, tall, 2 * h + t)), box("Oeste", (-h, tall / 2, 0), (t, tall, 2 * h + t))]
+    slopes = [ramp("Rampa1", (60, 60), 0, 16, 8, 12), ramp("Rampa2", (-90, 150), 90, 20, 10, 8),
+              ramp("Ladeira1", (120, -120), 200, 60, 14, 4), ramp("Ladeira2", (-150, -60), -30, 40, 12, 6)]
+    return [node("Muros", children=walls, comment="Walls round the free map."),
+            node("Rampas", children=slopes, comment="Ramps and slopes, away from the spawn points.")]
+
+
+def bounds(points):
+    """The ground under the whole map, with barriers beside a race road or the free map's walls."""
+    if points is None:
+        size = 2 * FREE_MAP_HALF + 20
+        return [ground(0, 0, size, size), *free_map_bounds()]
+    xs = [p[0] for p, _ in points]
+    zs = [p[2] for p, _ in points]
+    margin = 60
+    level = [ground((max(xs) + min(xs)) / 2, (max(zs) + min(zs)) / 2, max(xs) - min(xs) + 2 * margin,
+                    max(zs) - min(zs) + 2 * margin)]
+    return level + [road_barriers(points)]
+
+
 def map_scene(scene, title, prize, race, track):
     loading_ui, loading_ctrl = loading_panel(C)
     points, grid, spawn = track
@@ -704,7 +782,7 @@ def map_scene(scene, title, prize, race, track):
         loading_ctrl,
         opceos_controller(menu=False),
     ]
-    level = [node("Chao", comp("BoxCollider", size=[400, 1, 400]), pos=(0, -0.5, 0))]
+    level = bounds(points)
     if race:
         ctrls += [
             node("RaceTracker", comp(

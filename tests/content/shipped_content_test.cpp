@@ -414,9 +414,9 @@ TEST_F(ShippedContent, EveryCarPullsThroughItsGearsOnTheFreeMap) {
     ASSERT_TRUE(Carro::Instance());
     VehicleRig& rig = *Carro::Instance()->carro.rigCarScript;
     rig.SetThrottle(1);
-    Run(20);
-    EXPECT_GE(rig.Gear(), 3);
-    EXPECT_GT(rig.SpeedKmh(), 120.0f);
+    // Straight ahead from the spawn point, well before the wall.
+    EXPECT_TRUE(RunUntil([&] { return rig.Gear() >= 3 && rig.SpeedKmh() > 120.0f; }, 20));
+    EXPECT_LT(rig.gameObject().Position().z, 300.0f);
   }
   EXPECT_EQ(Errors(), std::vector<std::string>{});
 }

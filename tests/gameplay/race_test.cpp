@@ -59,6 +59,9 @@ class RaceTest : public GameplayTest {
       if (!o.resourceFolder.empty()) hooks.ResourceFolder = o.resourceFolder;
 
       GameObject& pista = scene.CreateObject("Pista");
+      GameObject& chao = scene.CreateObject("Chao", &pista);
+      chao.SetPosition({0, -0.5f, 0});
+      chao.AddComponent<BoxCollider>().SetSize({1000, 1, 1000});
       for (const Vec3& p : kNodes) {
         GameObject& n = scene.CreateObject("No", &pista);
         n.SetPosition(p);

@@ -1,10 +1,17 @@
-// Small value types shared by every layer: vectors, quaternions and colours.
+// Small value types shared by every layer: vectors, quaternions, colours, and the unit constants.
 #pragma once
 
 #include <cmath>
 #include <ostream>
 
 namespace slammed {
+
+inline constexpr float kPi = 3.14159265358979323846f;
+inline constexpr float kDegToRad = kPi / 180.0f;
+inline constexpr float kRadToDeg = 180.0f / kPi;
+inline constexpr float kGravity = 9.81f;  // m/s^2
+inline constexpr float KmhToMs(float kmh) { return kmh / 3.6f; }
+inline constexpr float MsToKmh(float ms) { return ms * 3.6f; }
 
 struct Vec2 {
   float x = 0, y = 0;
@@ -44,7 +51,7 @@ struct Quat {
   static Quat Identity() { return {}; }
   static Quat AxisAngle(Vec3 axis, float degrees) {
     Vec3 a = axis.Normalized();
-    float half = degrees * 3.14159265358979323846f / 360.0f;
+    float half = degrees * kDegToRad * 0.5f;
     float s = std::sin(half);
     return {a.x * s, a.y * s, a.z * s, std::cos(half)};
   }
@@ -65,7 +72,7 @@ struct Quat {
   // Heading in degrees about +y, from the forward vector (+z).
   float YawDegrees() const {
     Vec3 f = Rotate({0, 0, 1});
-    return std::atan2(f.x, f.z) * 180.0f / 3.14159265358979323846f;
+    return std::atan2(f.x, f.z) * kRadToDeg;
   }
 };
 

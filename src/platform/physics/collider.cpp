@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "platform/engine/game_object.h"
+#include "platform/engine/world.h"
+#include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/shapes.h"
 
@@ -21,16 +23,45 @@ Rigidbody* Collider::AttachedRigidbody() const {
   return nullptr;
 }
 
+void Collider::OnEnable() {
+  if (auto* p = world().FindService<PhysicsSystem>()) p->Changed(*this);
+}
+
+void Collider::OnDisable() {
+  if (auto* p = world().FindService<PhysicsSystem>()) p->Changed(*this);
+}
+
+void Collider::Reshaped() {
+  if (IsActiveAndEnabled())
+    if (auto* p = world().FindService<PhysicsSystem>()) p->Changed(*this);
+}
+
+void Collider::SetIsTrigger(bool t) {
+  isTrigger_ = t;
+  Reshaped();
+}
+
+void Collider::SetCenter(Vec3 c) {
+  center_ = c;
+  Reshaped();
+}
+
 Vec3 Collider::WorldCenter() const { return gameObject().TransformPoint(center_); }
 
-void BoxCollider::SetSize(Vec3 s) { size_ = Abs(s); }
+void BoxCollider::SetSize(Vec3 s) {
+  size_ = Abs(s);
+  Reshaped();
+}
 
 Vec3 BoxCollider::WorldHalfExtents() const {
   Vec3 s = gameObject().LossyScale();
   return Abs({size_.x * s.x, size_.y * s.y, size_.z * s.z}) * 0.5f;
 }
 
-void SphereCollider::SetRadius(float r) { radius_ = std::isnan(r) || r < 0 ? 0 : r; }
+void SphereCollider::SetRadius(float r) {
+  radius_ = std::isnan(r) || r < 0 ? 0 : r;
+  Reshaped();
+}
 
 float SphereCollider::WorldRadius() const {
   Vec3 s = Abs(gameObject().LossyScale());

@@ -14,15 +14,23 @@ class Collider : public Component {
  public:
   // A trigger reports contacts and blocks nothing.
   bool IsTrigger() const { return isTrigger_; }
-  void SetIsTrigger(bool t) { isTrigger_ = t; }
+  void SetIsTrigger(bool t);
   // Shape centre in the object's local space.
   Vec3 Center() const { return center_; }
-  void SetCenter(Vec3 c) { center_ = c; }
+  void SetCenter(Vec3 c);
 
   // The rigid body on this object or the nearest ancestor carrying one, or nullptr (static).
   Rigidbody* AttachedRigidbody() const;
   // Centre in world space.
   Vec3 WorldCenter() const;
+
+  // The collider joins the world's physics system while enabled.
+  void OnEnable() override;
+  void OnDisable() override;
+
+ protected:
+  // Tells the physics system the shape changed (while the collider takes part).
+  void Reshaped();
 
  private:
   friend void RegisterPhysicsTypes();

@@ -1,32 +1,426 @@
-// The physics step: rigid-body integration and trigger contacts, plus ray and overlap queries.
+// The physics step on a Bullet dynamics world: scene components in and out, layers as collision
+// filters, trigger contacts from the broadphase pairs, and ray and overlap queries.
 #include "platform/physics/physics_system.h"
 
-#include <algorithm>
+#include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/game_object.h"
+#include "platform/physics/bullet_convert.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/shapes.h"
 
 namespace slammed {
 
 namespace {
-std::vector<PhysicsSystem*>& LiveSystems() {
-  static std::vector<PhysicsSystem*> live;
-  return live;
+
+// One Bullet object: a rigid body with its solid colliders, or one collider on its own (a static
+// piece, a trigger, or a collider whose body takes no part).
+struct Body {
+  std::size_t index = 0;      // in Impl::bodies
+  Rigidbody* rb = nullptr;    // a body entry
+  Collider* lone = nullptr;   // a collider entry
+  std::vector<Collider*> parts;  // a body entry's solid colliders
+  GameObject* owner = nullptr;
+  std::unique_ptr<btCollisionShape> shape;
+  std::vector<std::unique_ptr<btCollisionShape>> childShapes;
+  std::unique_ptr<btRigidBody> object;
+  std::unique_ptr<btActionInterface> action;
+  // What was last exchanged with the scene.
+  Vec3 pos;
+  Quat rot;
+  Vec3 scale;
+  std::string layer;
+  bool kinematic = false;
+  bool trigger = false;
+  bool rides = false;  // a collider entry below a rigid body: counts as moving for contacts
+  bool shapeDirty = true;
+  float mass = 0;
+  bool inWorld = false;
+};
+
+struct Slot {
+  Body* holder = nullptr;
+  std::uint64_t order = 0;
+};
+
+Body* BodyOf(const btCollisionObject* o) { return static_cast<Body*>(o->getUserPointer()); }
+Body* BodyOf(const btBroadphaseProxy* p) { return BodyOf(static_cast<const btCollisionObject*>(p->m_clientObject)); }
+
+// Layers, then static pieces: two objects that never move never meet (a trigger among them only
+// when the settings allow it).
+struct Filter : btOverlapFilterCallback {
+  const PhysicsSettings* settings = nullptr;
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+      return false;
+    Body* a = BodyOf(p0);
+    Body* b = BodyOf(p1);
+    if (!a || !b) return true;  // an object of a kit (none today)
+    bool aMoves = a->rb || a->rides, bMoves = b->rb || b->rides;
+    if (!aMoves && !bMoves) return (a->trigger || b->trigger) && !settings->triggersNeedRigidbody;
+    return true;
+  }
+};
+
+// Triggers block nothing, so their pairs skip the narrow phase (contacts are decided on the
+// exact shapes instead).
+struct Dispatcher : btCollisionDispatcher {
+  using btCollisionDispatcher::btCollisionDispatcher;
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+    if (!a->hasContactResponse() || !b->hasContactResponse()) return false;
+    return btCollisionDispatcher::needsCollision(a, b);
+  }
+};
+
+// Bullet's per-step damping factor giving v / (1 + d h) at the fixed step h.
+btScalar BulletDamping(float perSecond) {
+  double h = PhysicsSystem::kFixedStep;
+  double keep = 1.0 / (1.0 + std::max(0.0f, perSecond) * h);
+  return static_cast<btScalar>(std::clamp(1.0 - std::pow(keep, 1.0 / h), 0.0, 1.0));
 }
+
+std::unique_ptr<btCollisionShape> MakeShape(const physics_detail::Shape& s) {
+  std::unique_ptr<btCollisionShape> shape;
+  if (s.kind == physics_detail::Shape::Box) {
+    btVector3 half = ToBt(s.half);
+    half.setMax(btVector3(1e-3f, 1e-3f, 1e-3f));
+    shape = std::make_unique<btBoxShape>(half);
+    // Thin pieces keep a margin no larger than themselves.
+    shape->setMargin(std::min<btScalar>(0.04f, half.minAxis()));
+  } else {
+    shape = std::make_unique<btSphereShape>(std::max(s.radius, 1e-3f));
+  }
+  return shape;
+}
+
 }  // namespace
 
-PhysicsSystem::PhysicsSystem(World& world, PhysicsSettings settings) : world_(&world), settings_(settings) {
+struct PhysicsSystem::Impl {
+  btDefaultCollisionConfiguration config;
+  Dispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+  Filter filter;
+  btSphereShape emptyShape{0.01f};  // a body without colliders: it moves, touches nothing
+
+  std::vector<std::unique_ptr<Body>> bodies;
+  std::unordered_map<const Rigidbody*, Body*> byBody;
+  std::unordered_map<const Collider*, Slot> slots;
+  std::uint64_t nextOrder = 0;
+  std::vector<std::string> layerNames;  // bit i is layerNames[i]; the last bit is shared
+
+  PhysicsSystem* owner = nullptr;
+
+  int LayerBit(const std::string& layer) {
+    for (std::size_t i = 0; i < layerNames.size(); ++i)
+      if (layerNames[i] == layer) return static_cast<int>(i);
+    if (layerNames.size() < 30) {
+      layerNames.push_back(layer);
+      return static_cast<int>(layerNames.size()) - 1;
+    }
+    return 30;
+  }
+  int Group(const std::string& layer) { return 1 << LayerBit(layer); }
+  int Mask(const std::string& layer) {
+    int mask = ~0;
+    for (auto& [a, b] : owner->ignored_) {
+      if (a == layer) mask &= ~Group(b);
+      if (b == layer) mask &= ~Group(a);
+    }
+    return mask;
+  }
+
+  void AddToWorld(Body& b) {
+    if (b.inWorld) RemoveFromWorld(b);
+    b.layer = b.owner->Layer();
+    dynamics.addRigidBody(b.object.get(), Group(b.layer), Mask(b.layer));
+    b.inWorld = true;
+  }
+  void RemoveFromWorld(Body& b) {
+    if (!b.inWorld) return;
+    dynamics.removeRigidBody(b.object.get());
+    b.inWorld = false;
+  }
+
+  Body& NewBody() {
+    auto b = std::make_unique<Body>();
+    b->index = bodies.size();
+    bodies.push_back(std::move(b));
+    return *bodies.back();
+  }
+  void DeleteBody(Body& b) {
+    if (b.action) dynamics.removeAction(b.action.get());
+    RemoveFromWorld(b);
+    std::size_t i = b.index;
+    if (i + 1 != bodies.size()) {
+      std::swap(bodies[i], bodies.back());
+      bodies[i]->index = i;
+    }
+    bodies.pop_back();
+  }
+
+  // ---- shapes and transforms ----
+  void BuildLone(Body& b) {
+    auto s = physics_detail::ShapeOf(*b.lone);
+    if (!s) s = physics_detail::Shape{};
+    b.shape = MakeShape(*s);
+    b.object->setCollisionShape(b.shape.get());
+    b.scale = b.owner->LossyScale();
+    b.shapeDirty = false;
+  }
+  void BuildBody(Body& b) {
+    Rigidbody& rb = *b.rb;
+    btTransform pose = ToBt(b.owner->Position(), b.owner->Rotation());
+    btTransform inv = pose.inverse();
+    b.childShapes.clear();
+    btVector3 inertia(0, 0, 0);
+    float mass = std::max(rb.Mass(), 1e-7f);
+    if (b.parts.empty()) {
+      b.shape.reset();
+      b.object->setCollisionShape(&emptyShape);
+      inertia = btVector3(mass, mass, mass);  // a unit inertia per kilogram
+    } else {
+      auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.parts.size()));
+      for (Collider* c : b.parts) {
+        auto s = physics_detail::ShapeOf(*c);
+        if (!s) continue;
+        b.childShapes.push_back(MakeShape(*s));
+        compound->addChildShape(inv * ToBt(s->center, s->rotation), b.childShapes.back().get());
+      }
+      compound->calculateLocalInertia(mass, inertia);
+      b.shape = std::move(compound);
+      b.object->setCollisionShape(b.shape.get());
+    }
+    b.kinematic = rb.IsKinematic();
+    b.mass = rb.Mass();
+    int flags = b.object->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (b.parts.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    b.object->setCollisionFlags(flags);
+    b.object->setMassProps(b.kinematic ? 0 : mass, b.kinematic ? btVector3(0, 0, 0) : inertia);
+    b.object->updateInertiaTensor();
+    b.shapeDirty = false;
+    AddToWorld(b);  // re-adding refreshes the broadphase and the body's role in the solver
+  }
+
+  // Component state into Bullet, once per frame before the fixed steps.
+  void SyncIn(Body& b) {
+    GameObject& o = *b.owner;
+    if (b.lone) {
+      if (b.trigger != b.lone->IsTrigger()) {
+        owner->Changed(*b.lone);
+        return;
+      }
+      if (b.shapeDirty || !(o.LossyScale() == b.scale)) BuildLone(b);
+      Vec3 p = b.lone->WorldCenter();
+      Quat r = o.Rotation();
+      if (!(p == b.pos) || !(r == b.rot)) {
+        b.pos = p;
+        b.rot = r;
+        b.object->setWorldTransform(ToBt(p, r));
+        if (b.inWorld) dynamics.updateSingleAabb(b.object.get());
+      }
+      if (o.Layer() != b.layer) AddToWorld(b);
+      return;
+    }
+    Rigidbody& rb = *b.rb;
+    if (b.shapeDirty || rb.IsKinematic() != b.kinematic || rb.Mass() != b.mass) BuildBody(b);
+    else if (o.Layer() != b.layer) AddToWorld(b);
+    Vec3 p = o.Position();
+    Quat r = o.Rotation();
+    if (!(p == b.pos) || !(r == b.rot)) {
+      b.pos = p;
+      b.rot = r;
+      b.object->setWorldTransform(ToBt(p, r));
+      b.object->setInterpolationWorldTransform(b.object->getWorldTransform());
+    }
+    btRigidBody& body = *b.object;
+    if (b.kinematic) {
+      body.setLinearVelocity(btVector3(0, 0, 0));
+      body.setAngularVelocity(btVector3(0, 0, 0));
+      return;
+    }
+    body.setGravity(rb.UseGravity() ? ToBt(owner->settings_.gravity) : btVector3(0, 0, 0));
+    body.setDamping(BulletDamping(rb.Drag()), BulletDamping(rb.AngularDrag()));
+    body.setLinearVelocity(ToBt(rb.Velocity()));
+    body.setAngularVelocity(ToBt(rb.AngularVelocity()));
+  }
+
+  // Bullet's results back into the scene, once per frame after the fixed steps.
+  void SyncOut(Body& b) {
+    if (!b.rb || b.kinematic || !b.inWorld) return;
+    const btTransform& t = b.object->getWorldTransform();
+    GameObject& o = *b.owner;
+    o.SetPosition(FromBt(t.getOrigin()));
+    o.SetRotation(FromBt(t.getRotation()));
+    b.pos = o.Position();
+    b.rot = o.Rotation();
+    b.rb->SetVelocity(FromBt(b.object->getLinearVelocity()));
+    b.rb->SetAngularVelocity(FromBt(b.object->getAngularVelocity()));
+  }
+
+  // ---- membership ----
+  void Remove(const Collider& c) {
+    auto it = slots.find(&c);
+    if (it == slots.end()) return;
+    Body* holder = it->second.holder;
+    slots.erase(it);
+    if (holder->lone == &c) {
+      DeleteBody(*holder);
+    } else {
+      auto& parts = holder->parts;
+      parts.erase(std::remove(parts.begin(), parts.end(), &c), parts.end());
+      holder->shapeDirty = true;
+    }
+  }
+
+  void Add(Collider& c) {
+    Rigidbody* rb = c.AttachedRigidbody();
+    std::uint64_t order = nextOrder++;
+    auto found = rb ? byBody.find(rb) : byBody.end();
+    if (!c.IsTrigger() && found != byBody.end()) {
+      Body& b = *found->second;
+      b.parts.push_back(&c);
+      b.shapeDirty = true;
+      slots[&c] = {&b, order};
+      return;
+    }
+    Body& b = NewBody();
+    b.lone = &c;
+    b.owner = &c.gameObject();
+    b.trigger = c.IsTrigger();
+    b.rides = rb != nullptr;
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, &emptyShape);
+    b.object = std::make_unique<btRigidBody>(info);
+    b.object->setUserPointer(&b);
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (b.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    b.object->setCollisionFlags(flags);
+    BuildLone(b);
+    b.pos = c.WorldCenter();
+    b.rot = b.owner->Rotation();
+    b.object->setWorldTransform(ToBt(b.pos, b.rot));
+    AddToWorld(b);
+    slots[&c] = {&b, order};
+  }
+
+  void AddBody(Rigidbody& rb) {
+    Body& b = NewBody();
+    b.rb = &rb;
+    b.owner = &rb.gameObject();
+    btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.Mass(), 1e-7f), nullptr, &emptyShape);
+    b.object = std::make_unique<btRigidBody>(info);
+    b.object->setUserPointer(&b);
+    b.object->setActivationState(DISABLE_DEACTIVATION);
+    b.object->setFlags(b.object->getFlags() | BT_DISABLE_WORLD_GRAVITY);  // each body's own, set every frame
+    b.object->setFriction(0.5f);
+    b.pos = b.owner->Position();
+    b.rot = b.owner->Rotation();
+    b.object->setWorldTransform(ToBt(b.pos, b.rot));
+    byBody[&rb] = &b;
+  }
+
+  // Solid colliders from `o` down that belong to `rb` (a lower Rigidbody takes its own).
+  void CollectColliders(GameObject& o, const Rigidbody& rb, std::vector<Collider*>& out) {
+    for (auto& comp : o.Components())
+      if (auto* c = dynamic_cast<Collider*>(comp.get()))
+        if (slots.count(c)) out.push_back(c);
+    for (auto& child : o.Children())
+      if (!child->GetComponent<Rigidbody>()) CollectColliders(*child, rb, out);
+  }
+};
+
+PhysicsSystem::PhysicsSystem(World& world, PhysicsSettings settings)
+    : world_(&world), settings_(settings), impl_(std::make_unique<Impl>()) {
+  impl_->owner = this;
+  impl_->filter.settings = &settings_;
+  impl_->dynamics.getPairCache()->setOverlapFilterCallback(&impl_->filter);
+  impl_->dynamics.setGravity(ToBt(settings_.gravity));
+  // One solver pass order for one input: no randomised constraint order.
+  impl_->dynamics.getSolverInfo().m_solverMode &= ~SOLVER_RANDMIZE_ORDER;
   world_->AddFrameService(this);
-  LiveSystems().push_back(this);
+  world_->LendService<PhysicsSystem>(*this);
+  // Components enabled before the system existed join now, in scene order.
+  for (Rigidbody* rb : world_->FindObjectsOfType<Rigidbody>()) Changed(*rb);
+  for (Collider* c : world_->FindObjectsOfType<Collider>())
+    if (!impl_->slots.count(c)) Changed(*c);
 }
 
 PhysicsSystem::~PhysicsSystem() {
   world_->RemoveFrameService(this);
-  auto& live = LiveSystems();
-  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  if (world_->FindService<PhysicsSystem>() == this) world_->WithdrawService<PhysicsSystem>();
+  for (auto& b : impl_->bodies) {
+    if (b->action) impl_->dynamics.removeAction(b->action.get());
+    if (b->inWorld) impl_->dynamics.removeRigidBody(b->object.get());
+  }
 }
 
-PhysicsSystem* PhysicsSystem::Current() { return LiveSystems().empty() ? nullptr : LiveSystems().back(); }
+btDiscreteDynamicsWorld& PhysicsSystem::Dynamics() { return impl_->dynamics; }
+
+btRigidBody* PhysicsSystem::BulletBody(Rigidbody& rb) {
+  auto it = impl_->byBody.find(&rb);
+  if (it == impl_->byBody.end()) return nullptr;
+  Body& b = *it->second;
+  if (b.shapeDirty || rb.Mass() != b.mass || rb.IsKinematic() != b.kinematic) impl_->BuildBody(b);
+  return b.object.get();
+}
+
+btActionInterface* PhysicsSystem::AttachAction(Rigidbody& rb, std::unique_ptr<btActionInterface> action) {
+  auto it = impl_->byBody.find(&rb);
+  if (it == impl_->byBody.end()) return nullptr;
+  Body& b = *it->second;
+  if (b.action) impl_->dynamics.removeAction(b.action.get());
+  b.action = std::move(action);
+  if (b.action) impl_->dynamics.addAction(b.action.get());
+  return b.action.get();
+}
+
+btActionInterface* PhysicsSystem::ActionOf(const Rigidbody& rb) const {
+  auto it = impl_->byBody.find(&rb);
+  return it == impl_->byBody.end() ? nullptr : it->second->action.get();
+}
+
+Collider* PhysicsSystem::ColliderOf(const btCollisionObject& o) const {
+  Body* b = BodyOf(&o);
+  return b ? b->lone : nullptr;
+}
+
+Rigidbody* PhysicsSystem::RigidbodyOf(const btCollisionObject& o) const {
+  Body* b = BodyOf(&o);
+  return b ? b->rb : nullptr;
+}
+
+void PhysicsSystem::Changed(Collider& c) {
+  impl_->Remove(c);
+  if (c.IsActiveAndEnabled()) impl_->Add(c);
+}
+
+void PhysicsSystem::Changed(Rigidbody& rb) {
+  Impl& im = *impl_;
+  auto it = im.byBody.find(&rb);
+  bool want = rb.IsActiveAndEnabled();
+  if (want == (it != im.byBody.end())) return;
+  std::vector<Collider*> moving;
+  if (want) {
+    im.AddBody(rb);
+    im.CollectColliders(rb.gameObject(), rb, moving);
+  } else {
+    Body& b = *it->second;
+    moving = b.parts;
+    for (Collider* c : moving) im.slots.erase(c);
+    b.parts.clear();
+    im.byBody.erase(it);
+    im.DeleteBody(b);
+  }
+  for (Collider* c : moving) {
+    im.Remove(*c);
+    im.Add(*c);
+  }
+}
 
 void PhysicsSystem::Tick(double) {
   double dt = world_->DeltaTime();
@@ -36,8 +430,11 @@ void PhysicsSystem::Tick(double) {
 void PhysicsSystem::IgnoreLayerCollision(const std::string& a, const std::string& b, bool ignore) {
   auto key = std::minmax(a, b);
   std::pair<std::string, std::string> k{key.first, key.second};
-  if (ignore) ignored_.insert(k);
-  else ignored_.erase(k);
+  bool changed = ignore ? ignored_.insert(k).second : ignored_.erase(k) > 0;
+  if (!changed) return;
+  // New filters take effect through fresh broadphase entries.
+  for (auto& body : impl_->bodies)
+    if (body->inWorld) impl_->AddToWorld(*body);
 }
 
 bool PhysicsSystem::LayersIgnored(const std::string& a, const std::string& b) const {
@@ -45,19 +442,10 @@ bool PhysicsSystem::LayersIgnored(const std::string& a, const std::string& b) co
   return ignored_.count({key.first, key.second}) > 0;
 }
 
-std::vector<Collider*> PhysicsSystem::LiveColliders() const {
-  std::vector<Collider*> out;
-  world_->ForEachActiveComponent([&](Component& c) {
-    if (auto* col = dynamic_cast<Collider*>(&c))
-      if (col->IsActiveAndEnabled()) out.push_back(col);
-    return true;
-  });
-  return out;
-}
-
 bool PhysicsSystem::Qualifies(const Collider& a, const Collider& b) const {
   if (!a.IsTrigger() && !b.IsTrigger()) return false;
   if (&a.gameObject() == &b.gameObject()) return false;
+  if (!a.IsActiveAndEnabled() || !b.IsActiveAndEnabled()) return false;
   Rigidbody* ra = a.AttachedRigidbody();
   Rigidbody* rb = b.AttachedRigidbody();
   if (ra && ra == rb) return false;  // parts of one body never touch each other
@@ -86,30 +474,95 @@ void PhysicsSystem::Report(Collider& self, Collider& other) {
   }
 }
 
-void PhysicsSystem::Step(double dt) {
-  if (dt > 0)
-    for (Rigidbody* rb : world_->FindObjectsOfType<Rigidbody>())
-      if (rb->IsActiveAndEnabled()) rb->Integrate(dt, settings_.gravity);
+void PhysicsSystem::SyncAll() {
+  Impl& im = *impl_;
+  // A collider that turned into a trigger (or back) is rebuilt: its entry leaves the list and
+  // another takes its place, which is then synced too.
+  for (std::size_t i = 0; i < im.bodies.size(); ++i) {
+    Body* b = im.bodies[i].get();
+    im.SyncIn(*b);
+    if (i < im.bodies.size() && im.bodies[i].get() != b) --i;
+  }
+}
 
-  // Contacts that ended (or lost a collider) are dropped; pairs touching now and not before begin.
-  std::vector<Collider*> colliders = LiveColliders();
-  std::vector<Pair> now;
-  for (std::size_t i = 0; i < colliders.size(); ++i)
-    for (std::size_t j = i + 1; j < colliders.size(); ++j)
-      if (Qualifies(*colliders[i], *colliders[j])) now.emplace_back(colliders[i], colliders[j]);
+void PhysicsSystem::Step(double dt) {
+  Impl& im = *impl_;
+  SyncAll();
+
+  int steps = 0;
+  if (dt > 0) {
+    pending_ += dt;
+    steps = static_cast<int>(std::floor(pending_ / kFixedStep + 1e-6));
+    pending_ = std::max(0.0, pending_ - steps * kFixedStep);
+    if (steps > settings_.maxSubSteps) steps = settings_.maxSubSteps;
+  }
+  for (int s = 0; s < steps; ++s) {
+    for (auto& b : im.bodies) {
+      if (!b->rb || b->kinematic || !b->inWorld) continue;
+      b->object->applyCentralForce(ToBt(b->rb->PendingForce()));
+      b->object->applyTorque(ToBt(b->rb->PendingTorque()));
+    }
+    im.dynamics.stepSimulation(static_cast<btScalar>(kFixedStep), 1, static_cast<btScalar>(kFixedStep));
+  }
+  for (auto& b : im.bodies) {
+    if (b->rb) b->rb->ClearPendingForces();
+    if (steps > 0) im.SyncOut(*b);
+  }
+  ReportContacts();
+}
+
+void PhysicsSystem::ReportContacts() {
+  Impl& im = *impl_;
+  // The broadphase pairs as things stand now (the last step found them before it moved).
+  im.dynamics.updateAabbs();
+  im.dynamics.computeOverlappingPairs();
+
+  struct Found {
+    std::uint64_t oa, ob;
+    Pair key;
+  };
+  std::vector<Found> now;
+  auto partsOf = [](Body* b, Collider* const*& first, std::size_t& n) {
+    if (b->lone) {
+      first = &b->lone;
+      n = 1;
+    } else {
+      first = b->parts.data();
+      n = b->parts.size();
+    }
+  };
+  btBroadphasePairArray& pairs = im.dynamics.getPairCache()->getOverlappingPairArray();
+  for (int i = 0; i < pairs.size(); ++i) {
+    Body* a = BodyOf(pairs[i].m_pProxy0);
+    Body* b = BodyOf(pairs[i].m_pProxy1);
+    if (!a || !b || !(a->trigger || b->trigger)) continue;
+    Collider* const* ca;
+    Collider* const* cb;
+    std::size_t na, nb;
+    partsOf(a, ca, na);
+    partsOf(b, cb, nb);
+    for (std::size_t x = 0; x < na; ++x)
+      for (std::size_t y = 0; y < nb; ++y) {
+        if (!Qualifies(*ca[x], *cb[y])) continue;
+        std::uint64_t ox = im.slots[ca[x]].order, oy = im.slots[cb[y]].order;
+        if (ox < oy) now.push_back({ox, oy, {ca[x], cb[y]}});
+        else now.push_back({oy, ox, {cb[y], ca[x]}});
+      }
+  }
+  std::sort(now.begin(), now.end(), [](const Found& l, const Found& r) { return l.oa != r.oa ? l.oa < r.oa : l.ob < r.ob; });
 
   auto touching = [&](const Contact& c) {
     if (!c.a || !c.b) return false;
-    return std::find(now.begin(), now.end(), c.key) != now.end();
+    return std::any_of(now.begin(), now.end(), [&](const Found& f) { return f.key == c.key; });
   };
   contacts_.erase(std::remove_if(contacts_.begin(), contacts_.end(), [&](const Contact& c) { return !touching(c); }),
                   contacts_.end());
 
   std::vector<Contact> begun;
-  for (const Pair& p : now) {
-    bool known = std::any_of(contacts_.begin(), contacts_.end(), [&](const Contact& c) { return c.key == p; });
+  for (const Found& f : now) {
+    bool known = std::any_of(contacts_.begin(), contacts_.end(), [&](const Contact& c) { return c.key == f.key; });
     if (!known)
-      begun.push_back({p, Ref<Collider>(const_cast<Collider*>(p.first)), Ref<Collider>(const_cast<Collider*>(p.second))});
+      begun.push_back({f.key, Ref<Collider>(const_cast<Collider*>(f.key.first)), Ref<Collider>(const_cast<Collider*>(f.key.second))});
   }
   for (auto& c : begun) contacts_.push_back(c);
   for (auto& c : begun) {
@@ -120,32 +573,82 @@ void PhysicsSystem::Step(double dt) {
   }
 }
 
-std::optional<RaycastHit> PhysicsSystem::Raycast(Vec3 origin, Vec3 direction, float maxDistance, bool hitTriggers) const {
+namespace {
+
+struct ProxyCollector : btBroadphaseRayCallback {
+  std::vector<Body*> found;
+  bool process(const btBroadphaseProxy* p) override {
+    if (Body* b = BodyOf(p)) found.push_back(b);
+    return true;
+  }
+};
+
+}  // namespace
+
+std::optional<RaycastHit> PhysicsSystem::Raycast(Vec3 origin, Vec3 direction, float maxDistance, bool hitTriggers) {
   Vec3 dir = direction.Normalized();
   if (dir.SqrMagnitude() == 0 || !(maxDistance >= 0)) return std::nullopt;
+  Impl& im = *impl_;
+  SyncAll();
+  im.dynamics.updateAabbs();
+
+  btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
+  ProxyCollector cb;
+  btVector3 d = ToBt(dir);
+  cb.m_rayDirectionInverse = btVector3(d.x() == 0 ? BT_LARGE_FLOAT : 1 / d.x(), d.y() == 0 ? BT_LARGE_FLOAT : 1 / d.y(),
+                                       d.z() == 0 ? BT_LARGE_FLOAT : 1 / d.z());
+  cb.m_signs[0] = cb.m_rayDirectionInverse[0] < 0;
+  cb.m_signs[1] = cb.m_rayDirectionInverse[1] < 0;
+  cb.m_signs[2] = cb.m_rayDirectionInverse[2] < 0;
+  cb.m_lambda_max = d.dot(to - from);
+  im.broadphase.rayTest(from, to, cb);
+
   std::optional<RaycastHit> best;
-  for (Collider* c : LiveColliders()) {
-    if (c->IsTrigger() && !hitTriggers) continue;
+  std::uint64_t bestOrder = 0;
+  auto consider = [&](Collider* c) {
+    if (!c->IsActiveAndEnabled() || (c->IsTrigger() && !hitTriggers)) return;
     auto shape = physics_detail::ShapeOf(*c);
-    if (!shape) continue;
+    if (!shape) return;
     auto hit = physics_detail::Ray(*shape, origin, dir, maxDistance);
-    if (hit && (!best || hit->distance < best->distance)) best = RaycastHit{c, hit->point, hit->normal, hit->distance};
+    if (!hit) return;
+    std::uint64_t order = im.slots[c].order;
+    if (!best || hit->distance < best->distance || (hit->distance == best->distance && order < bestOrder)) {
+      best = RaycastHit{c, hit->point, hit->normal, hit->distance};
+      bestOrder = order;
+    }
+  };
+  for (Body* b : cb.found) {
+    if (b->lone) consider(b->lone);
+    for (Collider* c : b->parts) consider(c);
   }
   return best;
 }
 
-std::vector<Collider*> PhysicsSystem::OverlapSphere(Vec3 center, float radius, bool hitTriggers) const {
-  std::vector<Collider*> out;
+std::vector<Collider*> PhysicsSystem::OverlapSphere(Vec3 center, float radius, bool hitTriggers) {
+  Impl& im = *impl_;
+  SyncAll();
+  im.dynamics.updateAabbs();
   physics_detail::Shape probe;
   probe.kind = physics_detail::Shape::Sphere;
   probe.center = center;
   probe.radius = std::max(radius, 0.0f);
-  for (Collider* c : LiveColliders()) {
-    if (c->IsTrigger() && !hitTriggers) continue;
+  btVector3 r(probe.radius, probe.radius, probe.radius);
+  ProxyCollector cb;
+  im.broadphase.aabbTest(ToBt(center) - r, ToBt(center) + r, cb);
+  std::vector<std::pair<std::uint64_t, Collider*>> out;
+  auto consider = [&](Collider* c) {
+    if (!c->IsActiveAndEnabled() || (c->IsTrigger() && !hitTriggers)) return;
     auto shape = physics_detail::ShapeOf(*c);
-    if (shape && physics_detail::Overlap(probe, *shape)) out.push_back(c);
+    if (shape && physics_detail::Overlap(probe, *shape)) out.emplace_back(im.slots[c].order, c);
+  };
+  for (Body* b : cb.found) {
+    if (b->lone) consider(b->lone);
+    for (Collider* c : b->parts) consider(c);
   }
-  return out;
+  std::sort(out.begin(), out.end());
+  std::vector<Collider*> result;
+  for (auto& [order, c] : out) result.push_back(c);
+  return result;
 }
 
 }  // namespace slammed

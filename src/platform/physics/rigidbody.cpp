@@ -1,26 +1,21 @@
-// Rigid body forces and the explicit integration step.
+// Rigid body forces, and the body joining and leaving its world's physics system.
 #include "platform/physics/rigidbody.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/engine/game_object.h"
+#include "platform/engine/world.h"
+#include "platform/physics/physics_system.h"
 
 namespace slammed {
 
 namespace {
 constexpr float kMinMass = 1e-7f;
-constexpr float kPi = 3.14159265358979323846f;
 
 float NonNegative(float v, float current) {
   if (std::isnan(v)) return current;
   return v < 0 ? 0 : v;
-}
-
-Quat Normalized(Quat q) {
-  float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-  if (!(n > 1e-9f)) return Quat::Identity();
-  return {q.x / n, q.y / n, q.z / n, q.w / n};
 }
 }  // namespace
 
@@ -54,28 +49,12 @@ void Rigidbody::AddTorque(Vec3 t, ForceMode mode) {
   }
 }
 
-void Rigidbody::Integrate(double dt, Vec3 gravity) {
-  if (kinematic_ || !(dt > 0)) {
-    force_ = torque_ = {};
-    return;
-  }
-  const float h = static_cast<float>(dt);
-  // Content writes the fields directly, so the limits are applied here again.
-  const float invMass = 1.0f / (mass_ >= kMinMass ? mass_ : kMinMass);
-  const float drag = drag_ > 0 ? drag_ : 0, angularDrag = angularDrag_ > 0 ? angularDrag_ : 0;
-  Vec3 acc = force_ * invMass;
-  if (useGravity_) acc += gravity;
-  velocity_ = (velocity_ + acc * h) * (1.0f / (1.0f + drag * h));
-  angularVelocity_ = (angularVelocity_ + torque_ * invMass * h) * (1.0f / (1.0f + angularDrag * h));
-  force_ = torque_ = {};
+void Rigidbody::OnEnable() {
+  if (auto* p = world().FindService<PhysicsSystem>()) p->Changed(*this);
+}
 
-  GameObject& o = gameObject();
-  o.SetPosition(o.Position() + velocity_ * h);
-  float speed = angularVelocity_.Magnitude();
-  if (speed > 1e-9f) {
-    Quat turn = Quat::AxisAngle(angularVelocity_, speed * h * 180.0f / kPi);
-    o.SetRotation(Normalized(turn * o.Rotation()));
-  }
+void Rigidbody::OnDisable() {
+  if (auto* p = world().FindService<PhysicsSystem>()) p->Changed(*this);
 }
 
 }  // namespace slammed

@@ -40,13 +40,17 @@ class Rigidbody : public Component {
   // Forces collect until the next physics step, which applies and clears them. Ignored while
   // kinematic.
   void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
-  // Torque with a unit inertia per kilogram: angular acceleration = torque / mass.
+  // Torque about the body's inertia (from its colliders' shapes; a unit inertia per kilogram
+  // for a body without colliders). The Impulse and VelocityChange modes take the unit inertia.
   void AddTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
   Vec3 PendingForce() const { return force_; }
+  Vec3 PendingTorque() const { return torque_; }
+  // The physics step calls this once it has applied the pending forces.
+  void ClearPendingForces() { force_ = torque_ = {}; }
 
-  // One explicit step of `dt` seconds with `gravity`: velocity from forces, gravity and drag,
-  // then position and rotation from the new velocities (semi-implicit Euler).
-  void Integrate(double dt, Vec3 gravity);
+  // The body joins the world's physics system while enabled.
+  void OnEnable() override;
+  void OnDisable() override;
 
  private:
   friend void RegisterPhysicsTypes();

@@ -11,6 +11,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/singleton.h"
 #include "platform/engine/world.h"
+#include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/race/race_ui.h"
 
@@ -69,6 +70,11 @@ void RaceTracker::Start() { SetUpRace(); }
 void RaceTracker::SetUpRace() {
   if (setUp_) return;
   setUp_ = true;
+  // A respawned car passes through the others (and they through it) until it is back on "Carro".
+  if (auto* physics = world().FindService<PhysicsSystem>()) {
+    physics->IgnoreLayerCollision("IgnoreCollision", "Carro");
+    physics->IgnoreLayerCollision("IgnoreCollision", "IgnoreCollision");
+  }
   LoadPreferences();
   CollectTrack();
   CreateRacers();

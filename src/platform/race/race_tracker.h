@@ -59,7 +59,8 @@ struct RaceSettings {
 // hooks first, then the kit's own entries), then creates the racers on the grid slots: every
 // opponent, then the player's car, each with a RacerStatistics; opponents (and the player on
 // autopilot) drive the racing line made of the path nodes. Cars are held on the grid (a kinematic
-// body, or the rig switched off when the car has no body) until the countdown ends.
+// body, or the rig switched off when the car has no body) until the countdown ends. With a
+// physics system in the world, the layer "IgnoreCollision" ignores "Carro" and itself.
 //
 // The race manager's start-up priority is the default 0, so with the game's priorities (spawner
 // 125, cars 130, ...) the racers exist before any game controller starts.

@@ -13,8 +13,6 @@ namespace slammed {
 
 namespace {
 
-constexpr float kRadToDeg = 180.0f / 3.14159265358979323846f;
-
 // Rotation whose forward (+z) points along `dir`, with no roll.
 Quat LookRotation(Vec3 dir) {
   Vec3 d = dir.Normalized();

@@ -16,8 +16,6 @@ namespace slammed {
 
 namespace {
 
-constexpr float kGravity = 9.81f;
-constexpr float kPi = 3.14159265358979323846f;
 constexpr float kMinRadius = 0.05f;
 constexpr float kMinSuspension = 0.05f;
 // Below this speed (m/s) the car counts as stopped for the reverse-gear logic.
@@ -71,6 +69,26 @@ void VehicleRig::ApplyDef() {
   headlightColor_ = def_.headlightColor;
   ai_ = def_.aiControlled;
   rpm_ = engineRunning_ ? def_.idleRpm : 0;
+  PlaceAnchors(0);
+}
+
+void VehicleRig::PlaceAnchors(float bottom) {
+  float neutralRadius = 0;
+  for (auto& w : def_.wheels) neutralRadius += std::max(kMinRadius, FiniteOr(w.radius, kMinRadius)) / kWheelCount;
+  float restCompression = kGravity / (4 * std::max(1.0f, def_.suspensionStiffness));
+  bodyBottom_ = bottom;
+  anchorHeight_ = bottom + neutralRadius - restCompression + def_.scrapeHeight;
+}
+
+float VehicleRig::DrivenRadius() const {
+  float radius = 0;
+  int driven = 0;
+  for (auto& w : wheels_)
+    if (w.driven) {
+      radius += w.radius;
+      ++driven;
+    }
+  return driven ? radius / static_cast<float>(driven) : wheels_[kRearLeft].radius;
 }
 
 const PhysicsWheel& VehicleRig::Wheel(int index) const {
@@ -135,7 +153,7 @@ void VehicleRig::SetAiPath(AiPath path) {
   aiFinished_ = false;
 }
 
-float VehicleRig::SpeedKmh() const { return std::fabs(speed_) * 3.6f; }
+float VehicleRig::SpeedKmh() const { return MsToKmh(std::fabs(speed_)); }
 
 float VehicleRig::RideHeight() const {
   float sum = 0;
@@ -170,6 +188,7 @@ float VehicleRig::EngineTorqueShare(float rpm) const {
 
 void VehicleRig::ResetMotion() {
   speed_ = 0;
+  lastSpeed_ = 0;
   accel_ = 0;
   gear_ = 1;
   inputs_.gear = 1;
@@ -183,8 +202,8 @@ void VehicleRig::ResetMotion() {
 
 void VehicleRig::FindBody() {
   if (!body_) body_ = gameObject().GetComponent<Rigidbody>();
-  // The wheels carry the car's weight on a flat road, so the body does not fall.
-  if (Rigidbody* body = body_.get()) body->SetUseGravity(false);
+  // On the physics step the body falls onto its springs; on the flat road the rig carries it.
+  if (Rigidbody* body = body_.get()) body->SetUseGravity(static_cast<bool>(world().FindService<PhysicsSystem>()));
 }
 
 void VehicleRig::Awake() {
@@ -233,7 +252,7 @@ void VehicleRig::RunAi() {
   }
 
   // Steer toward the waypoint: full lock once it is maxSteerAngle or more off the heading.
-  float desired = std::atan2(to.x, to.z) * 180.0f / kPi;
+  float desired = std::atan2(to.x, to.z) * kRadToDeg;
   float error = WrapDegrees(desired - heading_);
   in.steer = std::clamp(error / std::max(1.0f, def_.maxSteerAngle), -1.0f, 1.0f);
 
@@ -243,7 +262,7 @@ void VehicleRig::RunAi() {
   if (std::fabs(error) > 45) target = std::min(target, 30.0f);
 
   // Brake zones: inside one, keep to its speed; ahead of one, brake so as to enter at its speed.
-  Vec3 fwd{std::sin(heading_ * kPi / 180), 0, std::cos(heading_ * kPi / 180)};
+  Vec3 fwd{std::sin(heading_ * kDegToRad), 0, std::cos(heading_ * kDegToRad)};
   for (const BrakeZone& z : path_.brakeZones) {
     Vec3 toZone = flat(z.center - pos);
     float d = toZone.Magnitude();
@@ -252,7 +271,7 @@ void VehicleRig::RunAi() {
       continue;
     }
     if (toZone.Dot(fwd) <= 0) continue;
-    float vz = std::max(0.0f, z.targetSpeed) / 3.6f;
+    float vz = KmhToMs(std::max(0.0f, z.targetSpeed));
     if (v <= vz) continue;
     float brakingDistance = (v * v - vz * vz) / (2 * std::max(0.1f, def_.aiBrakeDeceleration));
     // A short margin for the time the brakes take to bite.
@@ -260,7 +279,7 @@ void VehicleRig::RunAi() {
   }
   aiTarget_ = target;
 
-  float err = target - v * 3.6f;
+  float err = target - MsToKmh(v);
   if (err >= 0) {
     in.throttle = std::clamp(err / 8.0f, 0.0f, 1.0f);
     // Boost on straights, and only when the tyres have grip to spare.
@@ -273,56 +292,63 @@ void VehicleRig::RunAi() {
 
 void VehicleRig::Step(float dt) {
   if (!(dt > 0) || !std::isfinite(dt)) return;
-  GameObject& obj = gameObject();
   Rigidbody* body = body_.get();
   if (body && !body->IsActiveAndEnabled()) body = nullptr;
   // A kinematic body is held by someone else (the car on display): the engine still revs, the car
   // does not move.
   bool held = body && body->IsKinematic();
   // With a physics step running in this world the body moves the car; otherwise the rig does.
-  PhysicsSystem* physics = PhysicsSystem::Current();
-  bool physicsMoves = body && !held && physics && &physics->GetWorld() == &world();
+  bool physicsMoves = body && !held && world().FindService<PhysicsSystem>();
 
+  Sense(held);
+  if (ai_) RunAi();
+  if (!engineRunning_) inputs_.throttle = 0;
+
+  Pedals pedals = ReadPedals();
+  ShiftGears(pedals);
+  Loads loads = AxleLoads();
+  float driveForce = LimitTraction(EngineForce(pedals, dt, held), loads);
+  if (physicsMoves) DriveOnPhysics(driveForce, pedals, loads, dt, *body);
+  else DriveFlat(driveForce, pedals, loads, dt, held, body, false);
+  TurnWheels(dt);
+}
+
+// Heading and speed as the car stands: from the body when it has one (a respawn stops it, a hit
+// slows it), else the rig's own.
+void VehicleRig::Sense(bool held) {
+  GameObject& obj = gameObject();
   heading_ = obj.Rotation().YawDegrees();
-  // Pick up what others did to the body since the last step (a respawn stops it, a hit slows it).
-  if (body && !held) {
+  Rigidbody* body = body_.get();
+  if (body && body->IsActiveAndEnabled() && !held) {
     Vec3 fwd = obj.Forward();
     speed_ = FiniteOr(body->Velocity().Dot(Vec3{fwd.x, 0, fwd.z}.Normalized()), 0);
   }
   if (held) speed_ = 0;
+}
 
-  if (ai_) RunAi();
-  if (!engineRunning_) inputs_.throttle = 0;
+VehicleRig::Pedals VehicleRig::ReadPedals() const {
+  Pedals p;
+  p.throttle = Clamp01(inputs_.throttle);
+  p.brake = Clamp01(inputs_.brake);
+  p.steer = ClampSigned(inputs_.steer);
+  p.handbrake = Clamp01(inputs_.handbrake);
+  p.boost = Clamp01(inputs_.boost);
+  p.clutch = Clamp01(inputs_.clutch);
+  return p;
+}
 
-  const DrivingBehaviour& behaviour = Behaviour();
-  const float m = std::max(1.0f, def_.mass);
-  const float weight = m * kGravity;
-  float throttle = Clamp01(inputs_.throttle);
-  float brake = Clamp01(inputs_.brake);
-  float steer = ClampSigned(inputs_.steer);
-  float handbrake = Clamp01(inputs_.handbrake);
-  float boostIn = Clamp01(inputs_.boost);
-  float clutch = Clamp01(inputs_.clutch);
+// Reverse: the brake pedal held at a standstill engages reverse, where it drives the car
+// backwards and the throttle brakes; the throttle at a standstill goes back to first. Forward
+// gears shift on engine speed; the engine speed follows the wheels, or the slipping clutch.
+void VehicleRig::ShiftGears(Pedals& p) {
+  if (gear_ > 0 && p.brake > 0 && p.throttle == 0 && speed_ < kStoppedSpeed) gear_ = -1;
+  else if (gear_ < 0 && p.throttle > 0 && speed_ > -kStoppedSpeed) gear_ = 1;
+  p.drive = gear_ > 0 ? p.throttle : p.brake;
+  p.braking = gear_ > 0 ? p.brake : p.throttle;
+  if (!engineRunning_) p.drive = 0;
+  p.drive *= 1 - p.clutch;
 
-  // Reverse: the brake pedal held at a standstill engages reverse, where it drives the car
-  // backwards and the throttle brakes; the throttle at a standstill goes back to first.
-  if (gear_ > 0 && brake > 0 && throttle == 0 && speed_ < kStoppedSpeed) gear_ = -1;
-  else if (gear_ < 0 && throttle > 0 && speed_ > -kStoppedSpeed) gear_ = 1;
-  float drive = gear_ > 0 ? throttle : brake;
-  float braking = gear_ > 0 ? brake : throttle;
-  if (!engineRunning_) drive = 0;
-  drive *= 1 - clutch;
-
-  // Driven wheel radius (the mean of the driven wheels).
-  float radius = 0;
-  int driven = 0;
-  for (auto& w : wheels_)
-    if (w.driven) {
-      radius += w.radius;
-      ++driven;
-    }
-  radius = driven ? radius / driven : wheels_[kRearLeft].radius;
-
+  const float radius = DrivenRadius();
   auto engineFromWheels = [&](int gear) {
     float wheelRpm = std::fabs(speed_) / (2 * kPi * radius) * 60;
     return wheelRpm * GearRatio(gear) * def_.finalDrive;
@@ -336,60 +362,88 @@ void VehicleRig::Step(float dt) {
     else if (e < def_.downshiftRpm && gear_ > 1) --gear_;
   }
   inputs_.gear = gear_;
-  const float ratio = GearRatio(gear_) * def_.finalDrive;
-  const float wheelEngineRpm = engineFromWheels(gear_);
+  wheelEngineRpm_ = engineFromWheels(gear_);
   if (engineRunning_) {
     // The clutch slips at low speed, letting the engine run above what the wheels turn it at.
-    float slip = def_.idleRpm + std::max(drive, throttle * clutch) * (def_.clutchSlipRpm - def_.idleRpm);
-    rpm_ = std::max(wheelEngineRpm, slip);
+    float slip = def_.idleRpm + std::max(p.drive, p.throttle * p.clutch) * (def_.clutchSlipRpm - def_.idleRpm);
+    rpm_ = std::max(wheelEngineRpm_, slip);
   } else {
     rpm_ = 0;
   }
+}
 
-  // Engine force at the road, faded out over the last 250 rpm before the redline (the limiter).
-  float limiter = std::clamp((def_.redlineRpm - wheelEngineRpm) / 250.0f, 0.0f, 1.0f);
+// Engine force at the road, faded out over the last 250 rpm before the redline (the limiter);
+// boost adds to it while there is some left, and refills after a pause.
+float VehicleRig::EngineForce(const Pedals& p, float dt, bool held) {
+  const float ratio = GearRatio(gear_) * def_.finalDrive;
+  float limiter = std::clamp((def_.redlineRpm - wheelEngineRpm_) / 250.0f, 0.0f, 1.0f);
   float torque = def_.maxTorque * EngineTorqueShare(std::min(rpm_, def_.redlineRpm)) * limiter;
-  float driveForce = drive * torque * ratio / radius * DriveEfficiency(def_, drive_);
+  float force = p.drive * torque * ratio / DrivenRadius() * DriveEfficiency(def_, drive_);
 
-  // Boost adds engine force while there is some left; it refills after a pause.
-  boostActive_ = boostIn > 0 && boostAmount_ > 0 && drive > 0 && gear_ > 0 && !held;
+  boostActive_ = p.boost > 0 && boostAmount_ > 0 && p.drive > 0 && gear_ > 0 && !held;
   if (boostActive_) {
-    driveForce *= 1 + def_.boostForceShare * boostIn;
-    boostAmount_ = std::max(0.0f, boostAmount_ - boostConsumption_ * boostIn * dt);
+    force *= 1 + def_.boostForceShare * p.boost;
+    boostAmount_ = std::max(0.0f, boostAmount_ - boostConsumption_ * p.boost * dt);
     boostIdle_ = 0;
   } else {
     boostIdle_ += dt;
     if (boostIdle_ >= def_.boostRegenerateDelay && def_.boostRegenerateTime > 0)
       boostAmount_ = std::min(def_.boostCapacity, boostAmount_ + def_.boostCapacity / def_.boostRegenerateTime * dt);
   }
+  return force;
+}
 
-  // Grip: load moves to the rear axle under acceleration (from the last step, to keep the step
-  // explicit), and the driven axle can pass on no more than its grip.
+// Load moves to the rear axle under acceleration (from the last step, to keep the step explicit).
+VehicleRig::Loads VehicleRig::AxleLoads() const {
+  const float m = std::max(1.0f, def_.mass);
+  const float weight = m * kGravity;
   float transfer = m * accel_ * def_.centerOfMassHeight / std::max(0.1f, def_.wheelbase);
-  float frontLoad = std::clamp(weight * def_.frontWeightShare - transfer, 0.0f, weight);
-  float rearLoad = weight - frontLoad;
-  float drivenLoad = drive_ == DriveWheels::Front ? frontLoad : drive_ == DriveWheels::Rear ? rearLoad : weight;
-  float traction = def_.tyreGrip * drivenLoad;
-  // Past the grip the wheels spin: without traction control the car loses up to a fifth of the
-  // grip, more the harder the wheels are overdriven.
-  tractionLimited_ = driveForce > traction;
-  if (tractionLimited_) {
-    float over = std::min(1.0f, (driveForce - traction) / std::max(1.0f, traction));
-    driveForce = behaviour.tractionControl ? traction : traction * (1 - 0.2f * over);
-  }
+  Loads l;
+  l.front = std::clamp(weight * def_.frontWeightShare - transfer, 0.0f, weight);
+  l.rear = weight - l.front;
+  l.driven = drive_ == DriveWheels::Front ? l.front : drive_ == DriveWheels::Rear ? l.rear : weight;
+  return l;
+}
 
+// The driven axle passes on no more than its grip. Past it the wheels spin: without traction
+// control the car loses up to a fifth of the grip, more the harder the wheels are overdriven.
+float VehicleRig::LimitTraction(float driveForce, const Loads& loads) {
+  float traction = def_.tyreGrip * loads.driven;
+  tractionLimited_ = driveForce > traction;
+  if (!tractionLimited_) return driveForce;
+  float over = std::min(1.0f, (driveForce - traction) / std::max(1.0f, traction));
+  return Behaviour().tractionControl ? traction : traction * (1 - 0.2f * over);
+}
+
+// The wheels turn toward the asked angle at the behaviour's rate; less angle at speed.
+void VehicleRig::SteerWheels(float steer, float speed, float dt) {
+  const DrivingBehaviour& behaviour = Behaviour();
+  float steerLimit = 1 - behaviour.highSpeedSteerLimit * std::min(1.0f, MsToKmh(std::fabs(speed)) / 180.0f);
+  float targetAngle = steer * def_.maxSteerAngle * steerLimit;
+  float maxMove = behaviour.steerRate * def_.maxSteerAngle * dt;
+  steerAngle_ += std::clamp(targetAngle - steerAngle_, -maxMove, maxMove);
+}
+
+void VehicleRig::DriveFlat(float driveForce, const Pedals& p, const Loads& loads, float dt, bool held, Rigidbody* body,
+                           bool) {
+  GameObject& obj = gameObject();
+  const float m = std::max(1.0f, def_.mass);
+  const float weight = m * kGravity;
   // Resistances, all against the motion: air, rolling, brakes, and the body scraping the road at
   // corners whose ride height is below scrapeHeight.
   float v = speed_;
   float resist = def_.dragCoefficient * v * v + def_.rollingResistance * weight;
   for (int i = 0; i < kWheelCount; ++i) {
     auto& w = wheels_[i];
-    float cornerLoad = (i < 2 ? frontLoad : rearLoad) / 2;
+    float cornerLoad = (i < 2 ? loads.front : loads.rear) / 2;
     w.scraping = w.suspensionDistance < def_.scrapeHeight;
     if (w.scraping)
       resist += def_.scrapeFriction * cornerLoad * (def_.scrapeHeight - w.suspensionDistance) / def_.scrapeHeight;
+    w.localCenter = WheelAnchor(i) - Vec3{0, w.suspensionDistance, 0};
+    w.compression = 0;
+    w.grounded = true;
   }
-  float brakeForce = (braking * def_.brakeDeceleration + handbrake * def_.handbrakeDeceleration) * m;
+  float brakeForce = (p.braking * def_.brakeDeceleration + p.handbrake * def_.handbrakeDeceleration) * m;
   resist += std::min(brakeForce, def_.tyreGrip * weight);
 
   float newSpeed = v + (gear_ > 0 ? driveForce : -driveForce) / m * dt;
@@ -399,48 +453,37 @@ void VehicleRig::Step(float dt) {
   else if (newSpeed < 0) newSpeed = std::min(0.0f, newSpeed + resistDv);
   if (held) newSpeed = 0;
 
-  // Steering: the wheels turn toward the asked angle at the behaviour's rate; less angle at speed.
-  float kmh = std::fabs(newSpeed) * 3.6f;
-  float steerLimit = 1 - behaviour.highSpeedSteerLimit * std::min(1.0f, kmh / 180.0f);
-  float targetAngle = steer * def_.maxSteerAngle * steerLimit;
-  float maxMove = behaviour.steerRate * def_.maxSteerAngle * dt;
-  steerAngle_ += std::clamp(targetAngle - steerAngle_, -maxMove, maxMove);
-
+  SteerWheels(p.steer, newSpeed, dt);
   // Kinematic turning, capped by the tyres' lateral grip.
-  float yawRate = newSpeed * std::tan(steerAngle_ * kPi / 180) / std::max(0.1f, def_.wheelbase);
-  float lateralLimit = def_.tyreGrip * behaviour.lateralGrip * kGravity;
+  float yawRate = newSpeed * std::tan(steerAngle_ * kDegToRad) / std::max(0.1f, def_.wheelbase);
+  float lateralLimit = def_.tyreGrip * Behaviour().lateralGrip * kGravity;
   if (std::fabs(newSpeed) > 0.1f) {
     float maxYaw = lateralLimit / std::fabs(newSpeed);
     yawRate = std::clamp(yawRate, -maxYaw, maxYaw);
   }
-
   accel_ = (newSpeed - v) / dt;
   speed_ = newSpeed;
+  if (held) return;
 
+  float newHeading = heading_ + yawRate * kRadToDeg * dt;
+  Vec3 newFwd{std::sin(newHeading * kDegToRad), 0, std::cos(newHeading * kDegToRad)};
+  // A car at rest keeps the transform it was given (a spawn point's rotation is left as placed).
+  if (yawRate != 0) {
+    heading_ = WrapDegrees(newHeading);
+    obj.SetRotation(Quat::Yaw(heading_));
+  }
+  if (speed_ != 0) obj.SetPosition(obj.Position() + newFwd * (speed_ * dt));
+  if (body) {
+    body->SetVelocity(newFwd * speed_);
+    body->SetAngularVelocity({0, yawRate, 0});
+  }
+}
+
+void VehicleRig::TurnWheels(float dt) {
   for (auto& w : wheels_) {
     w.steerAngle = w.steered ? steerAngle_ : 0;
     w.rpm = speed_ / (2 * kPi * w.radius) * 60;
     w.spinAngle = std::fmod(w.spinAngle + w.rpm * 6 * dt, 360.0f);
-  }
-
-  if (held) return;
-  float newHeading = heading_ + yawRate * 180 / kPi * dt;
-  Vec3 newFwd{std::sin(newHeading * kPi / 180), 0, std::cos(newHeading * kPi / 180)};
-  if (physicsMoves) {
-    // The physics step moves and turns the body at the start of the next frame.
-    body->SetVelocity(newFwd * speed_);
-    body->SetAngularVelocity({0, yawRate, 0});
-  } else {
-    // A car at rest keeps the transform it was given (a spawn point's rotation is left as placed).
-    if (yawRate != 0) {
-      heading_ = WrapDegrees(newHeading);
-      obj.SetRotation(Quat::Yaw(heading_));
-    }
-    if (speed_ != 0) obj.SetPosition(obj.Position() + newFwd * (speed_ * dt));
-    if (body) {
-      body->SetVelocity(newFwd * speed_);
-      body->SetAngularVelocity({0, yawRate, 0});
-    }
   }
 }
 

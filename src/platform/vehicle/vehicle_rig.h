@@ -39,7 +39,7 @@ struct VehicleInputs {
 // Settings of one physics wheel.
 struct WheelDef {
   float radius = 0.4015893f;          // metres
-  float suspensionDistance = 0.4f;    // ride height: suspension travel, metres
+  float suspensionDistance = 0.4f;    // ride height: the suspension's rest length, metres
   float camber = 0;                   // degrees
 };
 
@@ -54,6 +54,11 @@ struct PhysicsWheel {
   float spinAngle = 0;     // degrees, wraps at 360
   float rpm = 0;           // wheel revolutions per minute, signed like the car's speed
   bool scraping = false;   // the ride height is so low the body touches the road at this corner
+  // Where the suspension holds the wheel now: its centre in the car's local space, how far the
+  // spring is pushed in from its rest length (m), and whether the tyre touches anything.
+  Vec3 localCenter{};
+  float compression = 0;
+  bool grounded = true;
 };
 
 // How forgiving a car drives. Each rig has its own; a preset selected through the VehicleRegistry
@@ -97,9 +102,21 @@ struct VehicleRigDef {
   float tyreGrip = 1.0f;              // tyre friction coefficient (longitudinal and lateral)
   float dragCoefficient = 0.39f;      // N per (m/s)^2: 0.5 * air density * drag area
   float rollingResistance = 0.015f;   // share of the weight
-  // Below this ride height (m) the body scrapes the road: drag grows as the height falls to 0.
+  // Below this ride height (m) the body touches the road. On the physics step the body's lowest
+  // point is placed so (it then scrapes on its collider); without one, drag grows as the height
+  // falls to 0.
   float scrapeHeight = 0.12f;
   float scrapeFriction = 0.35f;       // share of an axle's weight lost to scraping at height 0
+  float trackWidth = 1.56f;           // m, between the left and right wheels
+  // Suspension springs (on the physics step): stiffness per kilogram of car (N/m per kg), damping
+  // per kilogram while compressing and while extending (N s/m per kg), and the travel either way
+  // from the rest length (m; never more than the rest length, so a lowered car bottoms out sooner).
+  float suspensionStiffness = 49;
+  float suspensionCompressionDamping = 7;
+  float suspensionReboundDamping = 4;
+  float suspensionTravel = 0.3f;
+  float rollInfluence = 0.1f;         // share of the tyres' side force that rolls the body
+  float bodyFriction = 0.3f;          // the body scraping on the road, or against a barrier or a car
   std::array<WheelDef, kWheelCount> wheels{};
   DriveWheels driveWheels = DriveWheels::Rear;
 
@@ -145,14 +162,17 @@ struct VehicleRigDef {
   DrivingBehaviour behaviour{};
 };
 
-// The driving model: a car on a flat road. Each step turns the inputs into a drive force (torque
-// curve, automatic gearbox, driven-wheel radius, drive efficiency, boost), caps it by the grip of
-// the driven axle (load moves rearward under acceleration), takes off air drag, rolling
-// resistance, brakes and scraping, and turns with kinematic steering capped by lateral grip.
-// Motion: the rig moves the object's transform itself; when the object has a non-kinematic
-// Rigidbody and a PhysicsSystem steps this world, the rig sets the body's velocity and spin
-// instead (the physics step moves it), and reads the body's velocity back each step so a
-// respawn or a hit is picked up. A kinematic body holds the car still (the engine still revs).
+// The driving model. Each step turns the inputs into a drive force (torque curve, automatic
+// gearbox, driven-wheel radius, drive efficiency, boost) and caps it by the grip of the driven
+// axle (load moves rearward under acceleration). Then:
+//  - with a Rigidbody and the world's PhysicsSystem, the car is a raycast vehicle on the physics
+//    step: four sprung wheels cast down from the body (rest length = suspension distance),
+//    driven, braked and steered by the rig; air drag and rolling resistance push on the body; the
+//    body collides with the world and the other cars, and scrapes when it touches the road. The
+//    rig reads the body's motion back each step, so a respawn or a hit is picked up;
+//  - without them, a car on a flat road: air drag, rolling resistance, brakes and scraping slow
+//    it, kinematic steering capped by lateral grip turns it, and the rig moves the transform.
+// A kinematic body holds the car still (the engine still revs).
 class VehicleRig : public Component {
  public:
   explicit VehicleRig(VehicleRigDef def = {});
@@ -241,12 +261,38 @@ class VehicleRig : public Component {
  private:
   friend void RegisterVehicleTypes();
 
+  // The stages of one step, in order.
+  struct Pedals {
+    float throttle = 0, brake = 0, steer = 0, handbrake = 0, boost = 0, clutch = 0;
+    float drive = 0;    // what pushes the car along its gear's direction
+    float braking = 0;  // what brakes it
+  };
+  struct Loads {
+    float front = 0, rear = 0, driven = 0;  // N on each axle and on the driven wheels
+  };
+  void Sense(bool held);
+  Pedals ReadPedals() const;
+  void ShiftGears(Pedals& p);
+  float EngineForce(const Pedals& p, float dt, bool held);
+  Loads AxleLoads() const;
+  float LimitTraction(float driveForce, const Loads& loads);
+  void SteerWheels(float steer, float speed, float dt);
+  void DriveFlat(float driveForce, const Pedals& p, const Loads& loads, float dt, bool held, Rigidbody* body,
+                 bool physicsMoves);
+  void DriveOnPhysics(float driveForce, const Pedals& p, const Loads& loads, float dt, Rigidbody& body);
+  void TurnWheels(float dt);
+
   void ApplyDef();
   void FindBody();
   void ApplyDriveWheels();
   void RunAi();
   float EngineTorqueShare(float rpm) const;
   float GearRatio(int gear) const;
+  float DrivenRadius() const;
+  Vec3 WheelAnchor(int index) const;  // where the suspension meets the body, car space
+  // Puts the suspension's top so high that, at rest on the template's wheels, the body's lowest
+  // point (`bottom`, car space) clears the road by the ride height less scrapeHeight.
+  void PlaceAnchors(float bottom);
 
   VehicleRigDef def_;
   std::array<PhysicsWheel, kWheelCount> wheels_{};
@@ -274,7 +320,12 @@ class VehicleRig : public Component {
   bool tractionLimited_ = false;  // the driven wheels were asked for more than their grip
   float heading_ = 0;
   float steerAngle_ = 0;
+  float wheelEngineRpm_ = 0;  // engine speed the wheels turn it at, this step
+  float lastSpeed_ = 0;
+  float anchorHeight_ = 0;
+  float bodyBottom_ = 0;
   Ref<Rigidbody> body_;
+  void* vehicle_ = nullptr;  // the raycast vehicle the physics system steps with body_ (its action)
 };
 
 // A point of an AI path placed in a scene: the rig reads its object's position. A rig with a

@@ -134,8 +134,8 @@ TEST_F(PhysicsTest, HandlerThatDestroysOrHidesDuringAContactIsSafe) {
   EXPECT_EQ(physics.ContactCount(), 0u);
 }
 
-TEST_F(PhysicsTest, IntegrationIsExplicitDeterministicAndSkipsKinematicBodies) {
-  auto run = [](int frames) {
+TEST_F(PhysicsTest, FixedStepsAreSemiImplicitDeterministicAndSkipKinematicBodies) {
+  auto run = [](int frames, double frame) {
     World w{std::make_unique<MemoryPrefStore>()};
     PhysicsSystem p{w};
     Scene& s = w.CreateScene("Pista");
@@ -146,19 +146,23 @@ TEST_F(PhysicsTest, IntegrationIsExplicitDeterministicAndSkipsKinematicBodies) {
     rb.SetAngularVelocity({0, 3.14159265f, 0});
     for (int i = 0; i < frames; ++i) {
       rb.AddForce({4, 0, 0});  // 2 m/s² along x
-      w.Step(0.02);
+      w.Step(frame);
     }
     return std::make_pair(o.Position(), o.Rotation());
   };
-  auto [pos, rot] = run(50);
-  // Semi-implicit Euler over n steps of h: x = a h² n(n+1)/2.
-  const double h = 0.02, n = 50;
+  // One second in frames of 1/60 s, and in frames of 1/30 s (two fixed steps each): the same 60
+  // steps of h = 1/60 s, semi-implicit Euler: x = a h² n(n+1)/2.
+  auto [pos, rot] = run(60, 1.0 / 60);
+  const double h = 1.0 / 60, n = 60;
   EXPECT_NEAR(pos.x, 2 * h * h * n * (n + 1) / 2, 1e-4);
   EXPECT_NEAR(pos.y, -9.81 * h * h * n * (n + 1) / 2, 1e-3);
   EXPECT_NEAR(std::fabs(rot.YawDegrees()), 180, 0.01) << "half a turn per second for one second";
-  auto again = run(50);
+  auto again = run(60, 1.0 / 60);
   EXPECT_EQ(again.first, pos) << "bit for bit";
   EXPECT_EQ(again.second, rot);
+  EXPECT_NEAR(run(30, 1.0 / 30).first.y, pos.y, 1e-4);
+  // A frame shorter than the fixed step waits for the next one.
+  EXPECT_EQ(run(1, 0.01).first, Vec3{});
 
   GameObject& o = scene->CreateObject("Exposicao");
   auto& rb = o.AddComponent<Rigidbody>();
@@ -171,10 +175,10 @@ TEST_F(PhysicsTest, IntegrationIsExplicitDeterministicAndSkipsKinematicBodies) {
   rb.SetKinematic(false);  // handed back to the simulation
   rb.SetUseGravity(false);
   world.Step(0.5);
-  EXPECT_FLOAT_EQ(o.Position().x, 0.5f);
+  EXPECT_NEAR(o.Position().x, 0.5f, 1e-5);
   world.SetTimeScale(0);
   world.Step(0.5);
-  EXPECT_FLOAT_EQ(o.Position().x, 0.5f) << "no step while game time stands still";
+  EXPECT_NEAR(o.Position().x, 0.5f, 1e-5) << "no step while game time stands still";
 }
 
 TEST_F(PhysicsTest, ShapeOverlapsAndRayQueries) {

@@ -118,6 +118,9 @@ class RaceTest : public ::testing::Test {
     AddCarTemplate(*world_, "Opponents/Quick", "Quick", {.maxTorque = 380});
     AddCarTemplate(*world_, "Opponents/Steady", "Steady", {.maxTorque = 260});
     world_->Scenes().Register("Track", std::make_shared<LambdaSceneTemplate>([this, race, throwingHook](Scene& s) {
+      GameObject& ground = s.CreateObject("Ground");
+      ground.SetPosition({0, -0.5f, 80});
+      ground.AddComponent<BoxCollider>().SetSize({400, 1, 400});
       GameObject& path = s.CreateObject("Path");
       for (std::size_t i = 0; i < kNodes.size(); ++i) {
         GameObject& n = s.CreateObject("Node" + std::to_string(i), &path);
@@ -385,7 +388,8 @@ TEST_F(RaceTest, RespawnLiftsTheCarAboveItsLastNodeStillAndCollisionFreeOnlyWhil
   RunUntil([&] { return world_->Time() >= at + 4 + kFrame; }, 1);
   EXPECT_EQ(car.Layer(), "Carro");
   EXPECT_EQ(body.Layer(), "Carro");
-  EXPECT_LT(Vec3::Distance(car.Position(), node.Position()), 0.2f);  // still at rest, no inputs
+  Vec3 off = car.Position() - node.Position();
+  EXPECT_LT(Vec3(off.x, 0, off.z).Magnitude(), 0.2f);  // settled on its springs, no inputs
 
   // A finished racer stays where it is, though the opponent still races.
   ASSERT_TRUE(Player().NewLap());

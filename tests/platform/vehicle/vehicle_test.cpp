@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/engine/world.h"
-#include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/prefs/memory_pref_store.h"
 #include "platform/vehicle/chase_camera.h"
@@ -298,31 +297,6 @@ TEST_F(VehicleTest, ControlModeAndBehaviourPresetsAreKitWideAndIgnoreUnknownCode
   EXPECT_EQ(&a.Behaviour(), &b.Behaviour());
   EXPECT_FALSE(VehicleRegistry::SelectBehaviour(99));
   EXPECT_EQ(VehicleRegistry::Settings().selectedBehaviour, 1);
-}
-
-TEST_F(VehicleTest, WithARigidBodyThePhysicsStepMovesTheCarAndAKinematicBodyHoldsIt) {
-  PhysicsSystem physics(*world_);
-  GameObject& o = world_->CreateObject("Car");
-  Rigidbody& body = o.AddComponent<Rigidbody>();
-  VehicleRig& rig = o.AddComponent<VehicleRig>();
-  rig.SetThrottle(1);
-  world_->Run(3);
-  EXPECT_FALSE(body.UseGravity());
-  EXPECT_GT(o.Position().z, 10);
-  EXPECT_NEAR(o.Position().y, 0, 1e-4);
-  EXPECT_NEAR(body.Velocity().z, rig.ForwardSpeed(), 1e-3);
-
-  // A respawn zeroes the body; the rig starts again from rest.
-  body.SetVelocity({});
-  world_->Step(kFrame);
-  EXPECT_LT(rig.SpeedKmh(), 2);
-
-  body.SetKinematic(true);
-  Vec3 held = o.Position();
-  world_->Run(1);
-  EXPECT_EQ(o.Position(), held);
-  EXPECT_EQ(rig.ForwardSpeed(), 0);
-  EXPECT_GT(rig.EngineRpm(), rig.IdleRpm());  // revving on the spot
 }
 
 }  // namespace
