@@ -65,7 +65,12 @@ class WindowTest : public ::testing::Test {
   // "screenshot NAME" and returned by name.
   std::map<std::string, Picture> Run(const std::string& script) {
     std::ofstream(dir_ / "script.txt") << script;
-    const std::string cmd = "cd '" + dir_.string() + "' && xvfb-run -a -s '-screen 0 640x360x24' '" SLAMMED_DESKTOP "' --prefs '" +
+    // Under the sanitizers the system's X, D-Bus and GL driver libraries keep allocations past
+    // exit (some in a driver already unloaded, so no suppression can name them): leak checking is
+    // off for the windowed binary only; every other sanitizer check stays on.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions = std::string(asan ? asan : "") + ":detect_leaks=0";
+    const std::string cmd = "cd '" + dir_.string() + "' && ASAN_OPTIONS='" + asanOptions + "' xvfb-run -a -s '-screen 0 640x360x24' '" SLAMMED_DESKTOP "' --prefs '" +
                             (dir_ / "prefs.sqlite3").string() + "' --size 640x360 --script script.txt > out.txt 2>&1";
     const int status = std::system(cmd.c_str());
     std::ifstream out(dir_ / "out.txt");
