@@ -45,8 +45,9 @@ void HandlePointer(World& world, const PointerEvent& e, float windowWidth, float
 // full-screen ad takes every press. A press elsewhere is the window's own (to turn the camera).
 bool PointerOnUi(const World& world, float x, float y, float windowWidth, float windowHeight);
 
-// Typed text (UTF-8) for the text field being edited; ignored when none is. Invalid UTF-8 is
-// dropped, and a character that would pass the field's limit is not taken.
+// Typed text (UTF-8) for the text field being edited; ignored when none is, or while a full-screen
+// ad covers the screen. Invalid UTF-8 is dropped, and a character that would pass the field's
+// limit is not taken.
 void HandleText(World& world, std::string_view utf8);
 
 enum class UiKey { Backspace, Enter, Escape };

@@ -205,7 +205,7 @@ bool PointerOnUi(const World& world, float x, float y, float windowWidth, float 
 
 void HandleText(World& world, std::string_view utf8) {
   auto* s = world.FindService<UiInputState>();
-  if (!s) return;
+  if (!s || ScreenTaken(world)) return;
   DropStaleEdit(*s);
   if (!s->editing) return;
   int limit = s->editing->characterLimit;
@@ -226,8 +226,9 @@ void HandleText(World& world, std::string_view utf8) {
 }
 
 void HandleKey(World& world, UiKey key) {
+  // Keys go nowhere while a full-screen ad covers the field; the edit waits for it to close.
   auto* s = world.FindService<UiInputState>();
-  if (!s) return;
+  if (!s || ScreenTaken(world)) return;
   DropStaleEdit(*s);
   if (!s->editing) return;
   switch (key) {

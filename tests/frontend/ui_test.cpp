@@ -228,6 +228,19 @@ TEST_F(UiTest, NothingPassesUnderAFullScreenAdAndAGestureItInterruptsEndsWithout
   ASSERT_EQ(ads.FullScreen(), AdFormat::None);
   TapAt({640, 360});
   EXPECT_EQ(plays, 1);
+  // Typing under an ad goes nowhere; an edit begun before it waits for it to close.
+  TapAt({160, 680});
+  HandleText(world, "Ana");
+  ad->LoadAd({});
+  world.Step(1.0 / 60);
+  ad->Show();
+  ASSERT_EQ(ads.FullScreen(), AdFormat::Interstitial);
+  HandleText(world, "Z");
+  HandleKey(world, UiKey::Enter);
+  EXPECT_TRUE(ended.empty());
+  world.Run(2.1);
+  HandleKey(world, UiKey::Enter);
+  EXPECT_EQ(ended, std::vector<std::string>{"Ana"});
 }
 
 TEST_F(UiTest, TypingEditsTheTappedFieldAndEnterEndsTheEdit) {
