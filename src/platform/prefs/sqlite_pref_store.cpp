@@ -171,6 +171,13 @@ fs::path MoveAside(const fs::path& file, std::string_view reason) {
   return target;
 }
 
+// The file reads but will not take writes although we may write it: its header asks for a newer
+// writer, or SQLite found it moved. It cannot be our store, but what it holds is good.
+class RefusesWrites : public UnusableNow {
+ public:
+  using UnusableNow::UnusableNow;
+};
+
 // SQLite failures: a damaged or foreign file makes the file unreadable, a lock held by another
 // process is an error, anything else (I/O, full disk, permissions, memory) makes the file
 // unusable for now but says nothing against it.
@@ -189,6 +196,8 @@ fs::path MoveAside(const fs::path& file, std::string_view reason) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
       throw PrefStoreError(OpenFailure(file, detail + " (another process holds the file)"));
+    case SQLITE_READONLY:
+      throw RefusesWrites(detail);
     default:
       throw UnusableNow(detail);
   }
@@ -507,8 +516,20 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& file) {
   std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore(file, std::move(cache)));
   if (unsaved.empty()) {
     try {
-      store->Connect();
+      try {
+        store->Connect();
+      } catch (const RefusesWrites& e) {
+        // Its entries go on in a new store of ours; the file itself is kept aside.
+        const fs::path moved = MoveAside(file, e.what());
+        warnings.push_back("preference store " + Quoted(file) + " could not be written (" + e.what() + "); moved it to " +
+                           Quoted(moved) + " and wrote its " + std::to_string(store->cache_.Size()) +
+                           " entries to a new store");
+        InstallNewStore(WriteNewStore(file, store->cache_), file);
+        store->Connect();
+      }
     } catch (const UnusableNow& e) {
+      unsaved = e.what();
+    } catch (const PrefStoreError& e) {
       unsaved = e.what();
     }
   }

@@ -508,6 +508,26 @@ TEST(SqlitePrefStore, FailingSavesAreLoggedOnceThenCountedAndTheLastSaveSaysWhat
   }
 }
 
+TEST(SqlitePrefStore, AStoreWhoseHeaderForbidsWritingIsMovedAsideAndItsEntriesGoOnInANewOne) {
+  TempDir dir;
+  const fs::path file = dir / "prefs.sqlite3";
+  SqlitePrefStore::Open(file)->SetInt("kept", 4);
+  std::string bytes = ReadBytes(file);
+  bytes[18] = 3;  // the write format version: SQLite reads such a file but will not write it
+  bytes[19] = 1;  // of a rollback-journal file, so opening it for writing switches its journal
+  WriteBytes(file, bytes);
+
+  CapturingLogSink log;
+  auto store = SqlitePrefStore::Open(file);
+  EXPECT_TRUE(store->Saves());
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_EQ(log.CountContaining("wrote its 1 entries to a new store"), 1u) << log.Lines()[0].text;
+  EXPECT_EQ(ReadBytes(Suffixed(file, ".corrupt-1")), bytes);
+  store->SetInt("new", 1);
+  store.reset();
+  EXPECT_EQ(OnDisk(file), (Entries{{"kept", Int(4)}, {"new", Int(1)}}));
+}
+
 TEST(SqlitePrefStore, AStoreThatCannotBeWrittenStartsFromWhatItHoldsAndSavesNothing) {
   TempDir dir;
   const fs::path file = dir / "prefs.sqlite3";
