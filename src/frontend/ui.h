@@ -47,7 +47,7 @@ bool PointerOnUi(const World& world, float x, float y, float windowWidth, float 
 
 // Typed text (UTF-8) for the text field being edited; ignored when none is, or while a full-screen
 // ad covers the screen. Invalid UTF-8 is dropped, and a character that would pass the field's
-// limit is not taken.
+// limit (in characters) is not taken.
 void HandleText(World& world, std::string_view utf8);
 
 enum class UiKey { Backspace, Enter, Escape };

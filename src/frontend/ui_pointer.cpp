@@ -6,6 +6,7 @@
 #include "frontend/ui_layout.h"
 #include "frontend/ui_state.h"
 #include "platform/core/log.h"
+#include "platform/core/utf8.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/rect.h"
 
@@ -157,23 +158,6 @@ void Release(World& world, UiInputState& s, Vec2 p) {
   if (PathOf(world, *o, path)) Tap(world, path);
 }
 
-// Length of the UTF-8 sequence starting at `s[i]`, or 0 when it is not a valid one (overlong
-// forms, surrogates and code points past U+10FFFF are invalid).
-std::size_t Utf8Length(std::string_view s, std::size_t i) {
-  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = b(i);
-  std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-  if (n == 0 || i + n > s.size()) return 0;
-  std::uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b(i + k) & 0x3F);
-  }
-  static constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return n;
-}
-
 }  // namespace
 
 void HandlePointer(World& world, const PointerEvent& e, float windowWidth, float windowHeight) {
@@ -203,23 +187,25 @@ bool PointerOnUi(const World& world, float x, float y, float windowWidth, float 
   return HitTest(world, view.ToCanvas({x, y})) != nullptr;
 }
 
-void HandleText(World& world, std::string_view utf8) {
+void HandleText(World& world, std::string_view text) {
   auto* s = world.FindService<UiInputState>();
   if (!s || ScreenTaken(world)) return;
   DropStaleEdit(*s);
   if (!s->editing) return;
-  int limit = s->editing->characterLimit;
-  for (std::size_t i = 0; i < utf8.size();) {
-    std::size_t n = Utf8Length(utf8, i);
+  const int limit = s->editing->characterLimit;
+  std::size_t count = utf8::Count(s->editText);
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t n = utf8::SequenceAt(text, i);
     if (n == 0) {
       ++i;
       continue;
     }
-    auto c = static_cast<unsigned char>(utf8[i]);
+    auto c = static_cast<unsigned char>(text[i]);
     bool control = n == 1 && (c < 0x20 || c == 0x7F);
     if (!control) {
-      if (limit > 0 && s->editText.size() + n > static_cast<std::size_t>(limit)) break;
-      s->editText.append(utf8.substr(i, n));
+      if (limit > 0 && count >= static_cast<std::size_t>(limit)) break;
+      s->editText.append(text.substr(i, n));
+      ++count;
     }
     i += n;
   }

@@ -252,22 +252,22 @@ TEST_F(UiTest, TypingEditsTheTappedFieldAndEnterEndsTheEdit) {
   HandleText(world, "\xFF\xC3");      // invalid bytes are dropped
   HandleText(world, "\n");             // so are control characters
   HandleKey(world, UiKey::Backspace);  // removes the whole "é"
-  HandleText(world, "\xC3\xA9 Zu");   // reaches 8 bytes
-  HandleText(world, "\xC3\xA9");      // would pass the limit: not taken, never half a character
+  HandleText(world, "\xC3\xA9 Zu\xC3\xA9");  // reaches the limit of 8 characters (10 bytes)
+  HandleText(world, "\xC3\xA9");      // would pass the limit: not taken
   EXPECT_EQ(field->GetText(), "");    // the field gets the text when the edit ends
   HandleKey(world, UiKey::Enter);
   EXPECT_FALSE(EditingText(world));
-  EXPECT_EQ(field->GetText(), "Jos\xC3\xA9 Zu");
-  EXPECT_EQ(ended, std::vector<std::string>{"Jos\xC3\xA9 Zu"});
+  EXPECT_EQ(field->GetText(), "Jos\xC3\xA9 Zu\xC3\xA9");
+  EXPECT_EQ(ended, std::vector<std::string>{"Jos\xC3\xA9 Zu\xC3\xA9"});
   // Escape drops an edit; a tap elsewhere ends one.
   TapAt({160, 680});
   HandleText(world, "X");
   HandleKey(world, UiKey::Escape);
-  EXPECT_EQ(field->GetText(), "Jos\xC3\xA9 Zu");
+  EXPECT_EQ(field->GetText(), "Jos\xC3\xA9 Zu\xC3\xA9");
   TapAt({160, 680});
   HandleKey(world, UiKey::Backspace);
   TapAt({640, 360});
-  EXPECT_EQ(field->GetText(), "Jos\xC3\xA9 Z");
+  EXPECT_EQ(field->GetText(), "Jos\xC3\xA9 Zu");
   EXPECT_EQ(plays, 1);
   EXPECT_EQ(ended.size(), 2u);
 }
