@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <variant>
@@ -120,14 +122,16 @@ void RaceTracker::CreateRacers() {
     Log::Warning("race: no opponent car templates, so the race has no opponents");
     opponents = 0;
   }
-  const int slots = static_cast<int>(slots_.size());
-  const int wanted = opponents + (hasPlayer ? 1 : 0);
+  const int slots = static_cast<int>(std::min<std::size_t>(slots_.size(), std::numeric_limits<int>::max()));
+  // In 64 bits: a stored count up to the int32 maximum plus the player must not wrap around.
+  const std::int64_t wanted = std::int64_t{opponents} + (hasPlayer ? 1 : 0);
   if (wanted == 0) return;
   if (slots == 0) {
     Log::Error("race: the track has no grid slots, so no racer was created");
     return;
   }
   if (wanted > slots) {
+    // No more racers than the grid holds.
     opponents = slots - (hasPlayer ? 1 : 0);
     Log::Warning("race: " + std::to_string(wanted) + " racers for " + std::to_string(slots) +
                  " grid slots; " + std::to_string(opponents) + " opponents start");
@@ -144,6 +148,7 @@ void RaceTracker::CreateRacers() {
   int created = 0;
   for (int i = 0; i < opponents; ++i) {
     if (slot == playerSlot) ++slot;
+    if (slot >= slots) break;
     GameObject* slotObject = slots_[static_cast<std::size_t>(slot++)].get();
     const std::string& path = def_.opponentTemplates[static_cast<std::size_t>(i) % def_.opponentTemplates.size()];
     GameObject* car = nullptr;

@@ -1,6 +1,8 @@
 // Tests of the racing kit: races, laps, checkpoints, race types, respawn, countdown and hook order.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -344,6 +346,23 @@ TEST_F(RaceTest, TimeTrialRunsAloneWithoutTheCountdownHookAndCheckpointRacesKnoc
   EXPECT_TRUE(Player().KnockedOut());
   EXPECT_EQ(Player().FinalRank(), 1);
   EXPECT_EQ(Race().Phase(), RacePhase::Completed);
+}
+
+TEST_F(RaceTest, AStoredOpponentCountPastTheGridStartsAsManyRacersAsTheGridHolds) {
+  for (std::int32_t stored : {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max() - 1,
+                              100}) {
+    SCOPED_TRACE(stored);
+    CapturingLogSink log;
+    Load({{"opponentTemplates", {"Opponents/Quick", "Opponents/Steady"}}, {"playerCarName", "Coupe"}},
+         {{"RaceOpponents", PrefValue(stored)}});
+    const std::size_t slots = world_->FindObjectsOfType<RaceGridSlot>().size();
+    ASSERT_GT(slots, 1u);
+    EXPECT_EQ(Race().Racers().size(), slots);
+    ASSERT_NE(Race().Player(), nullptr);
+    EXPECT_EQ(log.CountContaining("grid slots; " + std::to_string(slots - 1) + " opponents start"), 1u);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+    world_->Step(kFrame);
+  }
 }
 
 TEST_F(RaceTest, RespawnLiftsTheCarAboveItsLastNodeStillAndCollisionFreeOnlyWhileRacing) {
