@@ -11,6 +11,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "desktop/audio_out.h"
 #include "desktop/gl_renderer.h"
 #include "desktop/pictures.h"
 #include "frontend/scene_check.h"
@@ -67,9 +68,11 @@ DesktopGame::DesktopGame(WindowOptions options) : options_(std::move(options)) {
   ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
   ImGui_ImplOpenGL3_Init("#version 330 core");
   imgui_ = true;
+  audio_ = std::make_unique<AudioOut>(std::cerr);
 }
 
 DesktopGame::~DesktopGame() {
+  audio_.reset();
   if (imgui_) {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
@@ -94,6 +97,7 @@ bool DesktopGame::PhotoMode() {
 }
 
 void DesktopGame::DrawFrame(double dt) {
+  audio_->Feed(GetWorld());
   SDL_GL_GetDrawableSize(window_, &width_, &height_);
   const bool photo = PhotoMode();
   if (photo && !wasPhoto_) photoPending_ = true;

@@ -19,6 +19,7 @@
 namespace slammed::desktop {
 
 class GlRenderer;
+class AudioOut;
 
 struct WindowOptions {
   GameOptions game;
@@ -74,6 +75,7 @@ class DesktopGame {
   SDL_Window* window_ = nullptr;
   SDL_GLContext gl_ = nullptr;
   std::unique_ptr<GlRenderer> renderer_;
+  std::unique_ptr<AudioOut> audio_;
   bool imgui_ = false;
   frontend::CameraState camera_;
   frontend::CameraInput input_;

@@ -110,6 +110,12 @@ struct EngineSynthDef {
   float idleVolume = 0.45f;    // loudness with no throttle, before the master volume
   float rpmFollowRate = 12;    // 1/s: how fast the played engine speed follows the source
   float minDistance = 5;       // m: full volume up to here, then falling as minDistance / distance
+  // Timbre of the note as a mixer synthesizes it: cylinders fire rpm / 60 * cylinders / 2 times
+  // a second (four-stroke), brightness 0..1 weights the upper harmonics of each firing pulse,
+  // roughness 0..1 lets pulses vary in strength (an uneven, burbling idle).
+  int cylinders = 4;
+  float brightness = 0.5f;
+  float roughness = 0.2f;
 };
 
 // One engine note's synthesizer.

@@ -126,6 +126,9 @@ void RegisterVehicleTypes() {
       .Field("listener", &EngineSynth::listener_)
       .Field("referenceRpm", &EngineSynth::def_, &EngineSynthDef::referenceRpm)
       .Field("idleVolume", &EngineSynth::def_, &EngineSynthDef::idleVolume)
+      .Field("cylinders", &EngineSynth::def_, &EngineSynthDef::cylinders)
+      .Field("brightness", &EngineSynth::def_, &EngineSynthDef::brightness)
+      .Field("roughness", &EngineSynth::def_, &EngineSynthDef::roughness)
       .Handler("SetMasterVolume", &EngineSynth::SetMasterVolume)
       .Handler("SetEnabled", &Component::SetEnabled);
 

@@ -1,0 +1,1 @@
+slammed_add_bench(slammed_bench_audio SOURCES bench_audio.cpp LIBS slammed_frontend)
