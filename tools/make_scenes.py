@@ -508,7 +508,7 @@ def menu_scene():
         musicaAudioSources=[f"{SOM}/{ch}" for ch in ("Caixa", "Corneta", "Twister")],
         audioLowPassFilters=[f"{SOM}/{ch}" for ch in ("Caixa", "Corneta", "Twister")],
         audioDistortionFilters=[f"{SOM}/{ch}" for ch in ("Caixa", "Corneta", "Twister")]),
-        children=[node(ch, comp("AudioSource", clip=f"Som/{ch}", loop=True),
+        children=[node(ch, comp("AudioSource", clip=f"Som/{ch}", loop=True, outputGroup="SomCarro"),
                        comp("AudioLowPassFilter", cutoffFrequency=800), comp("AudioDistortionFilter"))
                   for ch in ("Caixa", "Corneta", "Twister")],
         comment="The car's sound system: three speakers playing the same music.")

@@ -91,6 +91,7 @@ float Biquad::Run(float x) {
 
 float SongSample(std::uint32_t song, MusicPart part, double t) {
   if (!(t >= 0) || !std::isfinite(t)) t = 0;
+  if (t >= 86400) t = std::fmod(t, 86400.0);  // a day of music, then it starts over
   const std::uint32_t h = Mix32(song);
   const double bpm = 86 + h % 28;
   const double beatLen = 60 / bpm;

@@ -86,7 +86,7 @@ void CaptureAudio(const World& world, const AudioCaptureSettings& settings, Audi
       if (!synth->Running() || !(synth->Volume() > 0)) return true;
       const EngineSynthDef& def = synth->Def();
       out.engines.push_back({.id = IdOf(synth),
-                             .rpm = std::isfinite(synth->Rpm()) ? std::max(0.0f, synth->Rpm()) : 0.0f,
+                             .rpm = std::isfinite(synth->Rpm()) ? std::clamp(synth->Rpm(), 0.0f, 30000.0f) : 0.0f,
                              .load = Finite01(synth->Load()),
                              .volume = Finite01(synth->Volume()),
                              .cylinders = std::clamp(def.cylinders, 1, 16),

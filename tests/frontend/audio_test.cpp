@@ -69,7 +69,7 @@ double BandEnergy(const std::vector<float>& x, float hz, bool highPass) {
 
 // The fundamental by normalised autocorrelation: the shortest lag whose peak comes within 10 % of
 // the best one (so a period's multiples never win), refined between samples.
-double Fundamental(const std::vector<float>& x, double minHz = 15, double maxHz = 3000) {
+double Fundamental(const std::vector<float>& x, double minHz = 20, double maxHz = 3000) {
   const int minLag = static_cast<int>(kRate / maxHz), maxLag = static_cast<int>(kRate / minHz);
   const int n = static_cast<int>(x.size()) - maxLag;
   std::vector<double> r(maxLag + 2, 0);
@@ -153,7 +153,7 @@ TEST_F(EngineNoteTest, PitchFollowsEngineSpeedAtIdleAndAtTheLimiterForEveryTimbr
     float rpm = k.limiter ? car.pedal->Rpm() : car.rig->EngineRpm();
     ASSERT_EQ(rpm, k.limiter ? car.pedal->Def().maxRpm : car.rig->IdleRpm());
     double expected = rpm / 60.0 * k.cylinders / 2;
-    double measured = Fundamental(Tail(sound, 0.5));
+    double measured = Fundamental(Tail(sound, 0.3));
     EXPECT_NEAR(measured / expected, 1.0, 0.03) << "measured " << measured << " Hz, expected " << expected << " Hz";
   }
 }
@@ -328,7 +328,7 @@ TEST(SongTest, SongsAreTheirOwnAndTheSpeakersShareOne) {
     float parts = SongSample(caixa, MusicPart::Bass, t) + SongSample(caixa, MusicPart::Mids, t) + SongSample(caixa, MusicPart::Highs, t);
     EXPECT_NEAR(whole, std::clamp(parts, -1.0f, 1.0f), 1e-4) << t;
   }
-  for (double t : {-1.0, std::nan(""), 1e12}) EXPECT_TRUE(std::isfinite(SongSample(menu, MusicPart::Full, t)));
+  for (double t : {-1.0, std::nan(""), 1e12, 1e300}) EXPECT_TRUE(std::isfinite(SongSample(menu, MusicPart::Full, t)));
 }
 
 TEST(AudioHandoffTest, TheReaderAlwaysSeesAWholeSnapshotAndNeverGoesBack) {
