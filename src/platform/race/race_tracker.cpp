@@ -60,9 +60,17 @@ RaceTracker* RaceTracker::Instance() { return SceneSingleton<RaceTracker>::Insta
 template <class Fn>
 void RaceTracker::CallHooks(const char* what, Fn fn) {
   World& w = world();
-  for (RaceHooks* hooks : w.FindObjectsOfType<RaceHooks>()) {
-    Ref<Component> owner(dynamic_cast<Component*>(hooks));
-    if (!owner) continue;
+  // The hooks are looked up once a frame: a grid of many cars calls them once per car.
+  if (hooksFrame_ != w.FrameCount()) {
+    hooksFrame_ = w.FrameCount();
+    hooks_.clear();
+    for (RaceHooks* hooks : w.FindObjectsOfType<RaceHooks>())
+      if (auto* c = dynamic_cast<Component*>(hooks)) hooks_.emplace_back(c);
+  }
+  const std::vector<Ref<Component>> owners = hooks_;
+  for (const Ref<Component>& owner : owners) {
+    if (!owner || !owner->IsActiveAndEnabled()) continue;
+    auto* hooks = dynamic_cast<RaceHooks*>(owner.get());
     w.Guard(std::string("race hook ") + what + " on \"" + owner->gameObject().Path() + "\"", [&] { fn(*hooks); });
   }
 }
@@ -112,6 +120,8 @@ void RaceTracker::CollectTrack() {
   }
   for (RaceCheckpoint* c : w.FindObjectsOfType<RaceCheckpoint>()) checkpoints_.emplace_back(&c->gameObject());
   for (RaceGridSlot* s : w.FindObjectsOfType<RaceGridSlot>()) slots_.emplace_back(&s->gameObject());
+  for (VehicleBrakeZone* z : w.FindObjectsOfType<VehicleBrakeZone>()) brakeZones_.emplace_back(z);
+  trackCollected_ = true;
   if (nodes_.empty()) Log::Error("race: the track has no path nodes, so no lap can be counted");
 }
 
@@ -250,8 +260,13 @@ AiPath RaceTracker::RacingLine(int firstNode) const {
     auto* def = node->GetComponent<RacePathNode>();
     path.waypoints.push_back({node->Position(), def ? def->targetSpeed : 100.0f});
   }
-  for (VehicleBrakeZone* z : world().FindObjectsOfType<VehicleBrakeZone>())
-    if (z->IsActiveAndEnabled()) path.brakeZones.push_back({z->gameObject().Position(), z->radius, z->targetSpeed});
+  // The zones found with the track (one walk of the scene for every racer's line).
+  std::vector<Ref<VehicleBrakeZone>> found;
+  if (!trackCollected_)
+    for (VehicleBrakeZone* z : world().FindObjectsOfType<VehicleBrakeZone>()) found.emplace_back(z);
+  for (const Ref<VehicleBrakeZone>& r : trackCollected_ ? brakeZones_ : found)
+    if (VehicleBrakeZone* z = r.get())
+      if (z->IsActiveAndEnabled()) path.brakeZones.push_back({z->gameObject().Position(), z->radius, z->targetSpeed});
   return path;
 }
 

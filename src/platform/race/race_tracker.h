@@ -159,6 +159,10 @@ class RaceTracker : public Component {
   std::vector<float> nodeRadius_;
   std::vector<Ref<GameObject>> checkpoints_;
   std::vector<Ref<GameObject>> slots_;
+  std::vector<Ref<VehicleBrakeZone>> brakeZones_;
+  std::vector<Ref<Component>> hooks_;
+  long long hooksFrame_ = -1;
+  bool trackCollected_ = false;
   std::vector<Ref<RacerStatistics>> racers_;
   Ref<RacerStatistics> player_;
   struct HoldState {

@@ -53,10 +53,33 @@ EngineSpeed RigEngineSource::Read() const {
 
 void PedalEngineSource::SetPedalLocator(PedalLocator locator) { Locator() = std::move(locator); }
 
+namespace {
+
+// What the cars' sound parts look up in the scene when they start. Cars created in one frame (a
+// race's grid) share one walk of the scene; the next frame looks again.
+struct SoundLookups {
+  long long frame = -1;
+  Ref<RevPedal> pedal;
+  Ref<EngineSoundListener> listener;
+};
+
+SoundLookups& LookupsOf(World& w) {
+  SoundLookups* l = w.FindService<SoundLookups>();
+  if (!l) l = &w.EmplaceService<SoundLookups>();
+  if (l->frame != w.FrameCount()) {
+    l->frame = w.FrameCount();
+    l->pedal = w.FindObjectOfType<RevPedal>();
+    l->listener = w.FindObjectOfType<EngineSoundListener>();
+  }
+  return *l;
+}
+
+}  // namespace
+
 void PedalEngineSource::Start() {
   if (pedal_) return;
   if (Locator()) pedal_ = Locator()();
-  if (!pedal_) pedal_ = world().FindObjectOfType<RevPedal>();
+  if (!pedal_) pedal_ = LookupsOf(world()).pedal;
 }
 
 EngineSpeed PedalEngineSource::Read() const {
@@ -100,7 +123,7 @@ EngineSpeedSource* EngineSynth::ActiveSource() const {
 
 void EngineSynth::Start() {
   if (!listener_)
-    if (auto* l = world().FindObjectOfType<EngineSoundListener>()) listener_ = &l->gameObject();
+    if (auto* l = LookupsOf(world()).listener.get()) listener_ = &l->gameObject();
 }
 
 void EngineSynth::Step(float dt) {
