@@ -585,6 +585,52 @@ struct ProxyCollector : btBroadphaseRayCallback {
 
 }  // namespace
 
+std::optional<PhysicsSystem::SegmentHit> PhysicsSystem::CastSegment(Vec3 from, Vec3 to, int group, int mask,
+                                                                    const btCollisionObject* self) {
+  Impl& im = *impl_;
+  Vec3 d = to - from;
+  float length = d.Magnitude();
+  if (!(length > 1e-6f)) return std::nullopt;
+  Vec3 dir = d * (1.0f / length);
+  ProxyCollector cb;
+  cb.m_rayDirectionInverse = btVector3(dir.x == 0 ? BT_LARGE_FLOAT : 1 / dir.x, dir.y == 0 ? BT_LARGE_FLOAT : 1 / dir.y,
+                                       dir.z == 0 ? BT_LARGE_FLOAT : 1 / dir.z);
+  cb.m_signs[0] = cb.m_rayDirectionInverse[0] < 0;
+  cb.m_signs[1] = cb.m_rayDirectionInverse[1] < 0;
+  cb.m_signs[2] = cb.m_rayDirectionInverse[2] < 0;
+  cb.m_lambda_max = length;
+  im.broadphase.rayTest(ToBt(from), ToBt(to), cb);
+
+  std::optional<SegmentHit> best;
+  for (Body* b : cb.found) {
+    btRigidBody* o = b->object.get();
+    const btBroadphaseProxy* p = o->getBroadphaseHandle();
+    if (o == self || !p || !o->hasContactResponse()) continue;
+    if (!(p->m_collisionFilterGroup & mask) || !(group & p->m_collisionFilterMask)) continue;
+    if (b->lone) {
+      physics_detail::Shape shape;
+      shape.center = b->pos;
+      shape.rotation = b->rot;
+      if (b->shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        shape.kind = physics_detail::Shape::Box;
+        shape.half = FromBt(static_cast<btBoxShape*>(b->shape.get())->getHalfExtentsWithMargin());
+      } else {
+        shape.radius = static_cast<btSphereShape*>(b->shape.get())->getRadius();
+      }
+      auto hit = physics_detail::Ray(shape, from, dir, length);
+      if (hit && (!best || hit->distance / length < best->fraction))
+        best = SegmentHit{o, hit->point, hit->normal, hit->distance / length};
+      continue;
+    }
+    btCollisionWorld::ClosestRayResultCallback ray(ToBt(from), ToBt(to));
+    btTransform fromT(btQuaternion::getIdentity(), ToBt(from)), toT(btQuaternion::getIdentity(), ToBt(to));
+    btCollisionWorld::rayTestSingle(fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), ray);
+    if (ray.hasHit() && (!best || ray.m_closestHitFraction < best->fraction))
+      best = SegmentHit{o, FromBt(ray.m_hitPointWorld), FromBt(ray.m_hitNormalWorld.normalized()), ray.m_closestHitFraction};
+  }
+  return best;
+}
+
 std::optional<RaycastHit> PhysicsSystem::Raycast(Vec3 origin, Vec3 direction, float maxDistance, bool hitTriggers) {
   Vec3 dir = direction.Normalized();
   if (dir.SqrMagnitude() == 0 || !(maxDistance >= 0)) return std::nullopt;

@@ -105,6 +105,15 @@ class PhysicsSystem : public FrameService {
   // is dropped when the body leaves the simulation. Returns it, or nullptr when rb takes no part.
   btActionInterface* AttachAction(Rigidbody& rb, std::unique_ptr<btActionInterface> action);
   btActionInterface* ActionOf(const Rigidbody& rb) const;
+  // The nearest solid Bullet object along the segment from `from` to `to` that passes the
+  // filter (`group`, `mask`) and is not `self`: static boxes and spheres are hit exactly (the
+  // shapes' own test), bodies through Bullet. `fraction` is the share of the segment travelled.
+  struct SegmentHit {
+    btCollisionObject* object = nullptr;
+    Vec3 point, normal;
+    float fraction = 1;
+  };
+  std::optional<SegmentHit> CastSegment(Vec3 from, Vec3 to, int group, int mask, const btCollisionObject* self);
   // The lone collider or the rigid body whose Bullet object `o` is (nullptr for none).
   Collider* ColliderOf(const btCollisionObject& o) const;
   Rigidbody* RigidbodyOf(const btCollisionObject& o) const;

@@ -20,35 +20,26 @@ namespace {
 // Wheel rays see what the body may touch (its layer's filter), never the body itself or a trigger.
 class WheelRaycaster : public btVehicleRaycaster {
  public:
-  WheelRaycaster(btCollisionWorld& world, btRigidBody& self) : world_(world), self_(self) {}
+  WheelRaycaster(PhysicsSystem& physics, btRigidBody& self) : physics_(physics), self_(self) {}
 
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-    struct Closest : btCollisionWorld::ClosestRayResultCallback {
-      using ClosestRayResultCallback::ClosestRayResultCallback;
-      const btCollisionObject* self = nullptr;
-      bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o == self || !o->hasContactResponse()) return false;
-        return ClosestRayResultCallback::needsCollision(proxy);
-      }
-    } ray(from, to);
-    ray.self = &self_;
+    int group = btBroadphaseProxy::DefaultFilter, mask = btBroadphaseProxy::AllFilter;
     if (const btBroadphaseProxy* p = self_.getBroadphaseHandle()) {
-      ray.m_collisionFilterGroup = p->m_collisionFilterGroup;
-      ray.m_collisionFilterMask = p->m_collisionFilterMask;
+      group = p->m_collisionFilterGroup;
+      mask = p->m_collisionFilterMask;
     }
-    world_.rayTest(from, to, ray);
-    if (!ray.hasHit()) return nullptr;
-    btRigidBody* body = const_cast<btRigidBody*>(btRigidBody::upcast(ray.m_collisionObject));
+    auto hit = physics_.CastSegment(FromBt(from), FromBt(to), group, mask, &self_);
+    if (!hit) return nullptr;
+    btRigidBody* body = btRigidBody::upcast(hit->object);
     if (!body) return nullptr;
-    result.m_hitPointInWorld = ray.m_hitPointWorld;
-    result.m_hitNormalInWorld = ray.m_hitNormalWorld.normalized();
-    result.m_distFraction = ray.m_closestHitFraction;
+    result.m_hitPointInWorld = ToBt(hit->point);
+    result.m_hitNormalInWorld = ToBt(hit->normal);
+    result.m_distFraction = hit->fraction;
     return body;
   }
 
  private:
-  btCollisionWorld& world_;
+  PhysicsSystem& physics_;
   btRigidBody& self_;
 };
 
@@ -89,7 +80,7 @@ void VehicleRig::DriveOnPhysics(float driveForce, const Pedals& p, const Loads& 
     body.SetMass(def_.mass);
     chassis = physics.BulletBody(body);
     btRaycastVehicle::btVehicleTuning tuning;
-    auto caster = std::make_unique<WheelRaycaster>(physics.Dynamics(), *chassis);
+    auto caster = std::make_unique<WheelRaycaster>(physics, *chassis);
     auto made = std::make_unique<RigVehicle>(tuning, chassis, std::move(caster));
     made->setCoordinateSystem(0, 1, 2);
     for (int i = 0; i < kWheelCount; ++i)
