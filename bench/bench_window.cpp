@@ -47,6 +47,10 @@ void BM_DrawingStep_SixCarRace(benchmark::State& state) {
     benchmark::DoNotOptimize(drawing.items.data());
   }
   state.counters["draw_items"] = static_cast<double>(drawing.items.size());
+  state.counters["track_triangles"] = drawing.track ? drawing.track->mesh.TriangleCount() : 0;
+  long long cars = 0;
+  for (const auto& item : drawing.items) cars += item.sub.count / 3;
+  state.counters["car_triangles"] = static_cast<double>(cars);
 }
 BENCHMARK(BM_DrawingStep_SixCarRace)->Unit(benchmark::kMicrosecond);
 

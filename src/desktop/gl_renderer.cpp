@@ -70,6 +70,7 @@ uniform vec4 uGlass;
 uniform vec3 uLamp;
 uniform bool uVertexColour;
 uniform bool uHasTex;
+uniform bool uMatte;
 uniform sampler2D uTex;
 uniform vec3 uEye;
 uniform int uLightCount;
@@ -101,6 +102,12 @@ void main() {
   }
   vec3 L = normalize(-uSunDir);
   float NdotL = max(dot(N, L), 0.0);
+  if (uMatte) {
+    // Ground, road and scenery: sun and sky light only, the bulk of the screen at little cost.
+    vec3 hemiM = mix(uGround * 0.6, uZenith * 0.9 + uHorizon * 0.3, N.y * 0.5 + 0.5);
+    fragColor = vec4(albedo * (uSunColor * NdotL * 0.85 + hemiM * 0.55), 1.0);
+    return;
+  }
   float NdotV = max(dot(N, V), 0.001);
   vec3 H = normalize(L + V);
   float NdotH = max(dot(N, H), 0.0);
@@ -359,6 +366,7 @@ void GlRenderer::DrawMesh(const Mesh& m, const frontend::SubMesh& s, const glm::
   Set3(lit_, "uLamp", mat.lamp);
   Set(lit_, "uVertexColour", mat.vertexColour ? 1 : 0);
   Set(lit_, "uHasTex", mat.texture ? 1 : 0);
+  Set(lit_, "uMatte", mat.vertexColour || mat.matte ? 1 : 0);
   glBindTexture(GL_TEXTURE_2D, TextureFor(mat.texture, mat.textureName));
   glBindVertexArray(g.vao);
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s.count), GL_UNSIGNED_INT,
@@ -401,15 +409,6 @@ void GlRenderer::Draw(const Drawing& d, int width, int height) {
   glm::mat4 view = glm::lookAtLH(eye_, at, glm::vec3(0, 1, 0));
   viewProj_ = proj * view;
 
-  // Sky behind everything.
-  glUseProgram(sky_);
-  SkyUniforms(sky_, d);
-  Set(sky_, "uInvViewProj", glm::inverse(viewProj_));
-  glDepthMask(GL_FALSE);
-  glBindVertexArray(emptyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  glDepthMask(GL_TRUE);
-
   glUseProgram(lit_);
   SkyUniforms(lit_, d);
   Set(lit_, "uViewProj", viewProj_);
@@ -427,17 +426,32 @@ void GlRenderer::Draw(const Drawing& d, int width, int height) {
     glUniform1f(U(lit_, ("uLightRange" + k).c_str()), l.range);
   }
 
-  // Ground, then the track a little above it.
-  frontend::DrawMaterial groundMat;
-  groundMat.color = d.track ? d.track->groundColor : d.groundColor;
-  groundMat.gloss = 0.1f;
-  DrawMesh(groundPlane_, groundPlane_.subMeshes.front(), glm::mat4(1), groundMat);
+  // Near things first, so the depth test spares the shading of what they hide: cars, the
+  // track, the ground, then the sky only where nothing was drawn.
+  for (const auto& item : d.items)
+    if (item.mesh) DrawMesh(*item.mesh, item.sub, item.model, item.material);
+
   if (d.track && !d.track->mesh.subMeshes.empty()) {
     frontend::DrawMaterial trackMat;
     trackMat.vertexColour = true;
     trackMat.gloss = 0.15f;
     for (const auto& s : d.track->mesh.subMeshes) DrawMesh(d.track->mesh, s, glm::mat4(1), trackMat);
   }
+
+  frontend::DrawMaterial groundMat;
+  groundMat.color = d.track ? d.track->groundColor : d.groundColor;
+  groundMat.gloss = 0.1f;
+  groundMat.matte = true;
+  DrawMesh(groundPlane_, groundPlane_.subMeshes.front(), glm::mat4(1), groundMat);
+  glUseProgram(sky_);
+  // The sky fills what is left (it sits at the far plane).
+  SkyUniforms(sky_, d);
+  Set(sky_, "uInvViewProj", glm::inverse(viewProj_));
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthMask(GL_TRUE);
+
 
   // Shadows and glows on the ground: no depth writes, drawn over the road.
   glUseProgram(mark_);
@@ -464,9 +478,6 @@ void GlRenderer::Draw(const Drawing& d, int width, int height) {
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
 
-  glUseProgram(lit_);
-  for (const auto& item : d.items)
-    if (item.mesh) DrawMesh(*item.mesh, item.sub, item.model, item.material);
 
   // Flares over everything near them.
   if (!d.flares.empty()) {

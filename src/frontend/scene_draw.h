@@ -27,6 +27,7 @@ struct DrawMaterial {
   std::string textureName;
   Color lamp{1, 1, 1, 1};  // what a head lamp shows (the car's headlight colour)
   bool vertexColour = false;  // track and scenery: colour from the vertices, no material
+  bool matte = false;         // lit by sun and sky only, no highlights or reflection
 };
 
 struct DrawItem {

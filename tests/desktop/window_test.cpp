@@ -70,11 +70,14 @@ class WindowTest : public ::testing::Test {
     // off for the windowed binary only; every other sanitizer check stays on.
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string asanOptions = std::string(asan ? asan : "") + ":detect_leaks=0";
-    const std::string cmd = "cd '" + dir_.string() + "' && ASAN_OPTIONS='" + asanOptions + "' xvfb-run -a -s '-screen 0 640x360x24' '" SLAMMED_DESKTOP "' --prefs '" +
+    fs::create_directories(dir_ / "pictures");
+    const std::string cmd = "cd '" + dir_.string() + "' && ASAN_OPTIONS='" + asanOptions + "' XDG_PICTURES_DIR='" +
+                            (dir_ / "pictures").string() + "' xvfb-run -a -s '-screen 0 640x360x24' '" SLAMMED_DESKTOP "' --prefs '" +
                             (dir_ / "prefs.sqlite3").string() + "' --size 640x360 --script script.txt > out.txt 2>&1";
     const int status = std::system(cmd.c_str());
     std::ifstream out(dir_ / "out.txt");
     std::string text((std::istreambuf_iterator<char>(out)), {});
+    output_ = text;
     EXPECT_EQ(status, 0) << text;
     std::map<std::string, Picture> pics;
     for (auto& e : fs::directory_iterator(dir_))
@@ -86,6 +89,7 @@ class WindowTest : public ::testing::Test {
   }
 
   fs::path dir_;
+  std::string output_;
 };
 
 // The whole 3D view of a 640 x 360 frame away from the workshop's side panels.
@@ -178,6 +182,7 @@ screenshot next.png
   EXPECT_GT(changed, 400);
 }
 
+// Also: the photo button clears the screen and saves the frame into the pictures folder.
 TEST_F(WindowTest, TheLightBarAlternatesRedAndBlueEveryQuarterSecond) {
   // The police car with its livery (both unlocked with rewarded videos), on the first race map.
   auto p = Run(R"(wait 2
@@ -198,6 +203,8 @@ wait 0.25
 screenshot b.png
 wait 0.25
 screenshot c.png
+tap bntPrint
+wait 0.1
 )");
   ASSERT_EQ(p.size(), 3u);
   // Around the car's roof, as the chase camera frames it.
@@ -207,6 +214,13 @@ screenshot c.png
   // One colour leads, then the other, then the first again.
   EXPECT_GT(std::abs(a - b), 80) << a << " " << b;
   EXPECT_LT(std::abs(a - c), std::abs(a - b) / 2) << a << " " << b << " " << c;
+
+  std::vector<fs::path> photos;
+  for (auto& e : fs::directory_iterator(dir_ / "pictures")) photos.push_back(e.path());
+  ASSERT_EQ(photos.size(), 1u) << output_;
+  EXPECT_EQ(photos[0].extension(), ".png");
+  EXPECT_EQ(Load(photos[0]).w, 640);
+  EXPECT_NE(output_.find("photo saved to " + photos[0].string()), std::string::npos) << output_;
 }
 
 }  // namespace
