@@ -1,18 +1,37 @@
-// Reads and writes of the preference stores: in memory, SQLite committed per frame, plain SQLite per call.
+// Reads and writes of the preference stores beside a std::unordered_map, opening, and frame costs.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/prefs/memory_pref_store.h"
 #include "platform/prefs/sqlite_pref_store.h"
+
+// Every allocation of the process is counted, so a benchmark can report allocations per entry.
+namespace {
+std::atomic<std::uint64_t> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace slammed {
 namespace {
@@ -86,6 +105,35 @@ void WriteLoop(benchmark::State& state, PrefStore& store, int writes_per_frame =
   store.Commit();
 }
 
+// The yardstick: the same keys in a plain hash map of strings, read and written the same way.
+void BM_MapRead(benchmark::State& state) {
+  std::unordered_map<std::string, float> map;
+  for (int i = 0; i < kKeys; ++i) map[Keys()[i]] = 0.4f + static_cast<float>(i) * 1e-3f;
+  const auto& keys = Keys();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    auto it = map.find(keys[i]);
+    benchmark::DoNotOptimize(it == map.end() ? 0.0f : it->second);
+    i = (i + 1) % kKeys;
+  }
+}
+BENCHMARK(BM_MapRead);
+
+void BM_MapWrite(benchmark::State& state) {
+  std::unordered_map<std::string, float> map;
+  for (int i = 0; i < kKeys; ++i) map[Keys()[i]] = 0.4f;
+  const auto& keys = Keys();
+  std::size_t i = 0;
+  float v = 0.0f;
+  for (auto _ : state) {
+    map[keys[i]] = v;
+    v += 1e-3f;
+    i = (i + 1) % kKeys;
+  }
+  benchmark::DoNotOptimize(map);
+}
+BENCHMARK(BM_MapWrite);
+
 void BM_MemoryRead(benchmark::State& state) {
   MemoryPrefStore store;
   Fill(store);
@@ -124,6 +172,92 @@ void BM_SqliteStoreWriteBeforeCommit(benchmark::State& state) {
   WriteLoop(state, *store, 0);
 }
 BENCHMARK(BM_SqliteStoreWriteBeforeCommit);
+
+// A store file of `entries` entries as a player's would be: per-car tuning floats, flags and
+// packed colours; written once per size and reused.
+fs::path StoreOf(int entries) {
+  static BenchDir dir;
+  static std::map<int, fs::path> made;
+  if (auto it = made.find(entries); it != made.end()) return it->second;
+  const fs::path file = dir.File().parent_path() / ("open-" + std::to_string(entries) + ".sqlite3");
+  {
+    auto store = SqlitePrefStore::Open(file);
+    for (int i = 0; i < entries; ++i) {
+      const std::string car = std::to_string(i / 24) + "_" + std::to_string(i % 3);
+      switch (i % 3) {
+        case 0: store->SetFloat("FrontSuspensionsDistance_" + car + "_" + std::to_string(i), 0.4f); break;
+        case 1: store->SetInt("roda_carro" + car + "_" + std::to_string(i), i); break;
+        default: store->SetString("corCarro" + car + "_" + std::to_string(i), "AM3MzD3NzEw+mpmZPgAAgD8="); break;
+      }
+    }
+  }
+  made.emplace(entries, file);
+  return file;
+}
+
+// Opening a store as the game starts: the full integrity check, every entry into memory, the
+// connection for writing. Closing is outside the timing.
+void BM_SqliteStoreOpen(benchmark::State& state) {
+  const int entries = static_cast<int>(state.range(0));
+  const fs::path file = StoreOf(entries);
+  std::uint64_t allocations = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = g_allocations.load();
+    auto store = SqlitePrefStore::Open(file);
+    allocations += g_allocations.load() - before;
+    state.PauseTiming();
+    store.reset();
+    state.ResumeTiming();
+  }
+  state.counters["allocs_per_entry"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations()) / entries;
+}
+BENCHMARK(BM_SqliteStoreOpen)->ArgName("entries")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// SQLite's full integrity check of the same files alone: what opening costs beyond reading.
+void BM_IntegrityCheck(benchmark::State& state) {
+  const fs::path file = StoreOf(static_cast<int>(state.range(0)));
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  for (auto _ : state) {
+    sqlite3_stmt* check = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &check, nullptr);
+    if (sqlite3_step(check) != SQLITE_ROW) state.SkipWithError("integrity check failed to run");
+    sqlite3_finalize(check);
+  }
+  sqlite3_close(db);
+}
+BENCHMARK(BM_IntegrityCheck)->ArgName("entries")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The store's work on the main thread for one frame of workshop play (a slider's float and a
+// picked colour's text, then the frame's end), over 10 000 such frames: the percentiles are
+// what a player would feel as hitches, write-ahead-log checkpoints included.
+void BM_SqliteStoreWorkshopFrames(benchmark::State& state) {
+  constexpr int kFrames = 10000;
+  BenchDir dir;
+  auto store = SqlitePrefStore::Open(dir.File());
+  Fill(*store);
+  const std::string colours[] = {"corCarro0_0", "corCarro1_0", "corCarro2_0", "corCarro3_0"};
+  std::vector<double> micros;
+  micros.reserve(kFrames);
+  for (auto _ : state) {
+    micros.clear();
+    for (int frame = 0; frame < kFrames; ++frame) {
+      const auto start = std::chrono::steady_clock::now();
+      store->SetFloat(Keys()[frame % kKeys], static_cast<float>(frame) * 1e-4f);
+      store->SetString(colours[frame % 4], frame % 2 ? "AM3MzD3NzEw+mpmZPgAAgD8=" : "AAAAgD8AAAAAAAAAAAAAgD8=");
+      store->Save();
+      micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+  }
+  std::sort(micros.begin(), micros.end());
+  auto at = [&](double share) { return micros[std::min(micros.size() - 1, static_cast<std::size_t>(share * micros.size()))]; };
+  state.counters["p50_us"] = at(0.5);
+  state.counters["p99_us"] = at(0.99);
+  state.counters["p99.9_us"] = at(0.999);
+  state.counters["max_us"] = micros.back();
+}
+BENCHMARK(BM_SqliteStoreWorkshopFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Plain SQLite, the store's schema and journal settings, one prepared statement per call and
 // no transaction around it.

@@ -12,9 +12,11 @@
 namespace slammed {
 
 // Lets hash containers keyed by std::string be searched with a string_view without allocating.
+// Deliberately not noexcept: the standard library then keeps each key's hash in its node, so a
+// search compares hashes before keys and a rehash never hashes a key again.
 struct PrefKeyHash {
   using is_transparent = void;
-  std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+  std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
 };
 
 class MemoryPrefStore : public PrefStore {

@@ -1,18 +1,23 @@
-// SqlitePrefStore: loads the whole SQLite file into a MemoryPrefStore and writes changes back per commit.
+// SqlitePrefStore: loads the whole SQLite file into memory and writes changes back per commit.
 #include "platform/prefs/sqlite_pref_store.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <span>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include "platform/core/log.h"
 
@@ -338,8 +343,14 @@ std::variant<PrefValue, std::string> ReadValue(sqlite3_stmt* row) {
 
 // Reads every entry into `cache`; entries that cannot be used become warnings. False when the
 // file holds no table yet.
-bool ReadStore(sqlite3* db, const fs::path& file, MemoryPrefStore& cache, std::vector<std::string>& warnings) {
+bool ReadStore(sqlite3* db, const fs::path& file, PrefSlots& cache, std::vector<std::string>& warnings) {
   if (!CheckSchema(db, file)) return false;
+  // Sized once, so loading never rehashes: the count walks the same pages the check just read.
+  Query count = Prepare(db, file, "SELECT count(*) FROM prefs");
+  if (NextRow(db, file, count.get(), "counting the entries")) {
+    cache.reserve(static_cast<std::size_t>(std::max<sqlite3_int64>(0, sqlite3_column_int64(count.get(), 0))));
+  }
+  count.reset();
   Query rows = Prepare(db, file, "SELECT key, kind, value FROM prefs");
   while (NextRow(db, file, rows.get(), "reading the entries")) {
     // The type is asked first: reading a column as bytes may convert it, after which its type is
@@ -349,7 +360,10 @@ bool ReadStore(sqlite3* db, const fs::path& file, MemoryPrefStore& cache, std::v
         blob_key ? ReadValue(rows.get()) : std::string("its key is not stored as a blob");
     std::string key = ColumnBytes(rows.get(), 0);
     if (auto* entry = std::get_if<PrefValue>(&value)) {
-      cache.Set(key, std::move(*entry));
+      // Keys are the primary key, so each comes once: the string moves into its node.
+      PrefSlot& slot = cache.try_emplace(std::move(key)).first->second;
+      slot.value = std::move(*entry);
+      slot.live = true;
     } else {
       warnings.push_back("preference store " + Quoted(file) + ": skipped the entry '" + Printable(key) +
                          "': " + std::get<std::string>(value));
@@ -361,7 +375,7 @@ bool ReadStore(sqlite3* db, const fs::path& file, MemoryPrefStore& cache, std::v
 // Reads the file with a connection of its own, closed before the store writes anything. A
 // connection in exclusive locking mode keeps its locks to itself and needs no shared-memory
 // file, which a full disk may have no room for; a file we may not write is read as it is.
-bool ReadFile(const fs::path& file, bool write_access, MemoryPrefStore& cache, std::vector<std::string>& warnings) {
+bool ReadFile(const fs::path& file, bool write_access, PrefSlots& cache, std::vector<std::string>& warnings) {
   struct Attempt {
     int flags;
     bool exclusive;
@@ -374,10 +388,13 @@ bool ReadFile(const fs::path& file, bool write_access, MemoryPrefStore& cache, s
     try {
       Connection db = OpenConnection(file, attempts[i].flags);
       if (attempts[i].exclusive) Exec(db.get(), file, "PRAGMA locking_mode=EXCLUSIVE");
+      // The check, the count and the read each walk every page: a cache that holds a large store
+      // whole (allocated only as pages come, freed with the connection) reads each from disk once.
+      Exec(db.get(), file, "PRAGMA cache_size=-65536");
       return ReadStore(db.get(), file, cache, warnings);
     } catch (const UnusableNow&) {
       if (i + 1 == attempts.size()) throw;
-      cache = MemoryPrefStore();
+      cache.clear();
       warnings.clear();
     }
   }
@@ -411,7 +428,7 @@ int BindValue(sqlite3_stmt* statement, int index, const PrefValue& value) {
 
 // Writes a whole store holding `entries` to "<file>.new", ready to be renamed over `file`. It is
 // left in WAL mode, so the store's own connection finds it as it would any store of ours.
-fs::path WriteNewStore(const fs::path& file, const MemoryPrefStore& entries) {
+fs::path WriteNewStore(const fs::path& file, const PrefStore& entries) {
   const fs::path temp = WithSuffix(file, kNewSuffix);
   ::unlink(temp.c_str());
   RemoveSiblings(temp);
@@ -457,6 +474,79 @@ void InstallNewStore(const fs::path& temp, const fs::path& file) {
 
 }  // namespace
 
+// Copies the log back into the store file on a thread of its own, so a frame's commit never waits
+// for a checkpoint. A passive checkpoint copies only committed frames and the log keeps them until
+// the file holds them, so a kill at any moment loses no more than with checkpoints in the commit.
+// The thread touches nothing but its own connection; its failures are only counted (the log
+// then grows until a later checkpoint gets through).
+class SqlitePrefStore::Checkpointer {
+ public:
+  explicit Checkpointer(const fs::path& file) : db_(OpenConnection(file, SQLITE_OPEN_READWRITE)) {
+    sqlite3_busy_timeout(db_.get(), 0);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~Checkpointer() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+    // The store's own connection makes the last checkpoint when it closes.
+    sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  }
+  Checkpointer(const Checkpointer&) = delete;
+  Checkpointer& operator=(const Checkpointer&) = delete;
+
+  void Request() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      wanted_ = true;
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return wanted_ || stop_; });
+      if (stop_) return;
+      wanted_ = false;
+      lock.unlock();
+      if (sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) != SQLITE_OK) {
+        failures_.fetch_add(1, std::memory_order_relaxed);
+      }
+      lock.lock();
+    }
+  }
+
+  Connection db_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool wanted_ = false;
+  bool stop_ = false;
+  std::atomic<std::size_t> failures_{0};
+  std::thread thread_;
+};
+
+int SqlitePrefStore::OnLogGrown(void* store, sqlite3* db, const char*, int pages) {
+  auto* self = static_cast<SqlitePrefStore*>(store);
+  // The log starts over only once a checkpoint has caught up with the last commit. A writer
+  // committing faster than the thread's checkpoints finish never lets that happen, so past a
+  // bound one checkpoint runs here, between two commits, and the log cannot grow without end.
+  if (pages >= kMaxLogPages) {
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  } else if (pages >= kCheckpointPages && self->checkpointer_) {
+    try {
+      self->checkpointer_->Request();
+    } catch (...) {
+      // A checkpoint not asked for now is asked for at the next commit.
+    }
+  }
+  return SQLITE_OK;
+}
+
 void SqlitePrefStore::DatabaseCloser::operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
 
 void SqlitePrefStore::StatementFinalizer::operator()(sqlite3_stmt* statement) const noexcept {
@@ -465,7 +555,8 @@ void SqlitePrefStore::StatementFinalizer::operator()(sqlite3_stmt* statement) co
 
 std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& file) {
   const Location where = Inspect(file);
-  MemoryPrefStore cache;
+  std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore(file));
+  PrefSlots& cache = store->entries_;
   std::vector<std::string> warnings;
   std::string unreadable;  // why the file at `file` is no store
   std::string unsaved;     // why this session's changes cannot be saved
@@ -489,7 +580,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& file) {
   }
 
   if (!unreadable.empty()) {
-    cache = MemoryPrefStore();
+    cache.clear();
     warnings.clear();
     is_new = true;
     try {
@@ -506,14 +597,14 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& file) {
       unsaved = where.whyNotWritable;
     } else {
       try {
-        InstallNewStore(WriteNewStore(file, cache), file);
+        InstallNewStore(WriteNewStore(file, *store), file);
       } catch (const UnusableNow& e) {
         unsaved = e.what();
       }
     }
   }
 
-  std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore(file, std::move(cache)));
+  store->live_ = cache.size();
   if (unsaved.empty()) {
     try {
       try {
@@ -522,9 +613,9 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& file) {
         // Its entries go on in a new store of ours; the file itself is kept aside.
         const fs::path moved = MoveAside(file, e.what());
         warnings.push_back("preference store " + Quoted(file) + " could not be written (" + e.what() + "); moved it to " +
-                           Quoted(moved) + " and wrote its " + std::to_string(store->cache_.Size()) +
+                           Quoted(moved) + " and wrote its " + std::to_string(store->live_) +
                            " entries to a new store");
-        InstallNewStore(WriteNewStore(file, store->cache_), file);
+        InstallNewStore(WriteNewStore(file, *store), file);
         store->Connect();
       }
     } catch (const UnusableNow& e) {
@@ -537,14 +628,13 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& file) {
     store->writable_ = false;
     store->unsavedReason_ = unsaved;
     warnings.push_back("preference store " + Quoted(file) + " cannot be written (" + unsaved + "); started with " +
-                       std::to_string(store->cache_.Size()) + " stored entries and nothing will be saved");
+                       std::to_string(store->live_) + " stored entries and nothing will be saved");
   }
   for (const std::string& warning : warnings) Log::Warning(warning);
   return store;
 }
 
-SqlitePrefStore::SqlitePrefStore(fs::path file, MemoryPrefStore cache)
-    : file_(std::move(file)), cache_(std::move(cache)) {}
+SqlitePrefStore::SqlitePrefStore(fs::path file) : file_(std::move(file)) {}
 
 void SqlitePrefStore::Connect() {
   Connection db = OpenConnection(file_, SQLITE_OPEN_READWRITE);
@@ -572,6 +662,15 @@ void SqlitePrefStore::Connect() {
   sqlite3_busy_timeout(raw, 0);
 
   db_.reset(db.release());
+  // Checkpoints run off the frame when a thread can be had; else SQLite runs them in the commit.
+  try {
+    if (sqlite3_threadsafe() == 0) throw UnusableNow("SQLite is built without threads");
+    checkpointer_ = std::make_unique<Checkpointer>(file_);
+    sqlite3_wal_hook(db_.get(), &SqlitePrefStore::OnLogGrown, this);
+  } catch (const std::exception&) {
+    checkpointer_.reset();
+    sqlite3_wal_autocheckpoint(db_.get(), kCheckpointPages);
+  }
   begin_ = std::move(begin);
   commit_ = std::move(commit);
   rollback_ = std::move(rollback);
@@ -581,6 +680,7 @@ void SqlitePrefStore::Connect() {
 }
 
 void SqlitePrefStore::Disconnect() {
+  checkpointer_.reset();
   if (!db_) return;
   // The file at our name may not be ours any more: closing must not checkpoint into it, and the
   // log must not stay where the next start would replay it onto another file. Unlinked, the
@@ -606,22 +706,24 @@ void SqlitePrefStore::RecordIdentity() {
 void SqlitePrefStore::WriteAgainFromMemory(std::string_view what_happened) {
   // The whole store is written before the old connection lets go, so a failure here (full
   // disk) leaves everything as it was and the next commit tries again.
-  const fs::path temp = WriteNewStore(file_, cache_);
+  const fs::path temp = WriteNewStore(file_, *this);
   Disconnect();
   InstallNewStore(temp, file_);
   Connect();
-  for (Tracked* entry : pending_) entry->second = false;
+  for (PrefSlots::value_type* entry : pending_) entry->second.pending = false;
   pending_.clear();
   if (!what_happened.empty()) {
     Log::Warning("preference store " + Quoted(file_) + " " + std::string(what_happened) +
-                 " while the game ran; wrote its " + std::to_string(cache_.Size()) + " entries again from memory");
+                 " while the game ran; wrote its " + std::to_string(live_) + " entries again from memory");
   }
 }
 
 SqlitePrefStore::~SqlitePrefStore() {
-  if (!writable_) return;
-  Save();
-  ReportUnsavedAtClose();
+  if (writable_) {
+    Save();
+    ReportUnsavedAtClose();
+  }
+  checkpointer_.reset();
 }
 
 bool SqlitePrefStore::SaveAtQuit(std::chrono::milliseconds patience) noexcept {
@@ -636,57 +738,105 @@ bool SqlitePrefStore::SaveAtQuit(std::chrono::milliseconds patience) noexcept {
   return false;
 }
 
-// Marking before changing memory: if marking fails nothing has changed, and a marked key whose
-// write then fails only rewrites its old value.
-void SqlitePrefStore::MarkPending(std::string_view key) {
+// One search per write: the slot is found or made, marked, then changed. Marking first means a
+// failure to mark changes nothing, and a marked slot whose change then fails only rewrites its
+// old value (or deletes a key that never reached the file).
+template <typename Assign>
+void SqlitePrefStore::Write(std::string_view key, Assign&& assign) {
+  auto it = entries_.find(key);
+  if (it == entries_.end()) it = entries_.try_emplace(std::string(key)).first;
+  PrefSlot& slot = it->second;
   if (!writable_) {
     ++dropped_;
-    return;
-  }
-  auto it = tracked_.find(key);
-  if (it == tracked_.end()) it = tracked_.emplace(std::string(key), false).first;
-  if (!it->second) {
+  } else if (!slot.pending) {
     pending_.push_back(&*it);
-    it->second = true;
+    slot.pending = true;
+  }
+  assign(slot.value);
+  if (!slot.live) {
+    slot.live = true;
+    ++live_;
   }
 }
 
 void SqlitePrefStore::SetInt(std::string_view key, std::int32_t value) {
-  MarkPending(key);
-  cache_.SetInt(key, value);
+  Write(key, [&](PrefValue& v) { v.emplace<std::int32_t>(value); });
 }
 
 void SqlitePrefStore::SetFloat(std::string_view key, float value) {
-  MarkPending(key);
-  cache_.SetFloat(key, value);
+  Write(key, [&](PrefValue& v) { v.emplace<float>(value); });
 }
 
 void SqlitePrefStore::SetString(std::string_view key, std::string_view value) {
-  MarkPending(key);
-  cache_.SetString(key, value);
+  Write(key, [&](PrefValue& v) {
+    // Reuses the old text's buffer when the entry already holds text.
+    if (auto* text = std::get_if<std::string>(&v)) {
+      text->assign(value);
+    } else {
+      v.emplace<std::string>(value);
+    }
+  });
 }
 
 void SqlitePrefStore::DeleteKey(std::string_view key) {
-  if (!cache_.HasKey(key)) return;
-  MarkPending(key);
-  cache_.DeleteKey(key);
+  auto it = entries_.find(key);
+  if (it == entries_.end() || !it->second.live) return;
+  PrefSlot& slot = it->second;
+  if (!writable_) {
+    ++dropped_;
+  } else if (!slot.pending) {
+    pending_.push_back(&*it);
+    slot.pending = true;
+  }
+  // The slot stays, so writing the key again later does not allocate; its text is let go.
+  slot.value.emplace<std::int32_t>(0);
+  slot.live = false;
+  --live_;
 }
 
-std::int32_t SqlitePrefStore::GetInt(std::string_view key, std::int32_t def) const { return cache_.GetInt(key, def); }
+const PrefValue* SqlitePrefStore::Lookup(std::string_view key) const {
+  auto it = entries_.find(key);
+  return it != entries_.end() && it->second.live ? &it->second.value : nullptr;
+}
 
-float SqlitePrefStore::GetFloat(std::string_view key, float def) const { return cache_.GetFloat(key, def); }
+std::int32_t SqlitePrefStore::GetInt(std::string_view key, std::int32_t def) const {
+  const PrefValue* value = Lookup(key);
+  const auto* v = value ? std::get_if<std::int32_t>(value) : nullptr;
+  return v ? *v : def;
+}
+
+float SqlitePrefStore::GetFloat(std::string_view key, float def) const {
+  const PrefValue* value = Lookup(key);
+  const auto* v = value ? std::get_if<float>(value) : nullptr;
+  return v ? *v : def;
+}
 
 std::string SqlitePrefStore::GetString(std::string_view key, std::string_view def) const {
-  return cache_.GetString(key, def);
+  const PrefValue* value = Lookup(key);
+  const auto* v = value ? std::get_if<std::string>(value) : nullptr;
+  return v ? *v : std::string(def);
 }
 
-bool SqlitePrefStore::HasKey(std::string_view key) const { return cache_.HasKey(key); }
+bool SqlitePrefStore::HasKey(std::string_view key) const { return Lookup(key) != nullptr; }
 
-std::optional<PrefValue> SqlitePrefStore::Find(std::string_view key) const { return cache_.Find(key); }
+std::optional<PrefValue> SqlitePrefStore::Find(std::string_view key) const {
+  const PrefValue* value = Lookup(key);
+  if (!value) return std::nullopt;
+  return *value;
+}
 
 void SqlitePrefStore::ForEach(std::string_view prefix,
                               const std::function<void(const std::string& key, const PrefValue& value)>& fn) const {
-  cache_.ForEach(prefix, fn);
+  // Slots are never erased and nodes never move, so these pointers stay valid whatever the
+  // callback writes or deletes; a slot deleted before it is reached is skipped.
+  std::vector<const PrefSlots::value_type*> matching;
+  for (const auto& entry : entries_) {
+    if (entry.second.live && entry.first.starts_with(prefix)) matching.push_back(&entry);
+  }
+  std::sort(matching.begin(), matching.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  for (const auto* entry : matching) {
+    if (entry->second.live) fn(entry->first, entry->second.value);
+  }
 }
 
 void SqlitePrefStore::Step(sqlite3_stmt* statement, const char* what) {
@@ -716,10 +866,11 @@ void SqlitePrefStore::Commit() {
   };
   try {
     Step(begin_.get(), "begin");
-    for (const Tracked* entry : pending_) {
+    for (const PrefSlots::value_type* entry : pending_) {
       // The entry as it is now: however often the key changed this frame, the last write wins.
       const std::string& key = entry->first;
-      if (const PrefValue* value = cache_.Lookup(key)) {
+      if (entry->second.live) {
+        const PrefValue* value = &entry->second.value;
         bound(BindBytes(upsert_.get(), 1, key), upsert_.get());
         bound(sqlite3_bind_int(upsert_.get(), 2, KindCode(KindOf(*value))), upsert_.get());
         bound(BindValue(upsert_.get(), 3, *value), upsert_.get());
@@ -738,7 +889,7 @@ void SqlitePrefStore::Commit() {
     }
     throw;
   }
-  for (Tracked* entry : pending_) entry->second = false;
+  for (PrefSlots::value_type* entry : pending_) entry->second.pending = false;
   pending_.clear();
   // A checkpoint in the commit may have grown the file.
   RecordIdentity();

@@ -16,6 +16,16 @@ struct sqlite3_stmt;
 
 namespace slammed {
 
+// An entry of the SQLite store in memory: its value while the key exists, and whether it changed
+// since the last commit. A deleted key keeps its slot, so a key written again, and marking a key
+// changed, never allocate once the key has been seen.
+struct PrefSlot {
+  PrefValue value;
+  bool live = false;
+  bool pending = false;
+};
+using PrefSlots = std::unordered_map<std::string, PrefSlot, PrefKeyHash, std::equal_to<>>;
+
 // Every entry is loaded into memory when the file is opened and all reads are served from there.
 // Writes change memory and mark the key; Commit() writes the marked keys in one transaction.
 //
@@ -73,8 +83,6 @@ class SqlitePrefStore : public PrefStore {
   };
   using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
   using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
-  // A key ever written, and whether it has changed since the last commit.
-  using Tracked = std::pair<const std::string, bool>;
 
   // What identifies the file we write: a different inode or a smaller size means someone else
   // put it there.
@@ -83,7 +91,14 @@ class SqlitePrefStore : public PrefStore {
     long long size = 0;
   };
 
-  SqlitePrefStore(std::filesystem::path file, MemoryPrefStore cache);
+  class Checkpointer;
+  // The log is copied back into the file once it holds this many pages (SQLite's own default).
+  static constexpr int kCheckpointPages = 1000;
+  // Past this, the commit that finds it runs a checkpoint itself.
+  static constexpr int kMaxLogPages = 8 * kCheckpointPages;
+  static int OnLogGrown(void* store, sqlite3* db, const char* name, int pages);
+
+  explicit SqlitePrefStore(std::filesystem::path file);
 
   void Connect();     // opens file_ for writing and prepares the statements
   void Disconnect();  // closes it without a checkpoint and removes its write-ahead log
@@ -91,7 +106,9 @@ class SqlitePrefStore : public PrefStore {
   void RecordIdentity();
   // What happened to the file at our name, or nullptr when it is still the one we write.
   const char* FileChanged();
-  void MarkPending(std::string_view key);
+  template <typename Assign>
+  void Write(std::string_view key, Assign&& assign);
+  const PrefValue* Lookup(std::string_view key) const;
   void Step(sqlite3_stmt* statement, const char* what);
 
   std::filesystem::path file_;
@@ -106,11 +123,10 @@ class SqlitePrefStore : public PrefStore {
   Statement rollback_;
   Statement upsert_;
   Statement delete_;
-  MemoryPrefStore cache_;
-  // Keys stay here once written so that marking one again in later frames never allocates;
-  // pending_ points at the marked ones.
-  std::unordered_map<std::string, bool, PrefKeyHash, std::equal_to<>> tracked_;
-  std::vector<Tracked*> pending_;
+  std::unique_ptr<Checkpointer> checkpointer_;
+  PrefSlots entries_;
+  std::size_t live_ = 0;  // entries whose key exists
+  std::vector<PrefSlots::value_type*> pending_;  // the slots marked since the last commit
 };
 
 }  // namespace slammed
