@@ -147,12 +147,12 @@ def snap_selector(parent, name, pages, page_prefix, flag, x, y):
 
 def undo_buttons():
     """The workshop's undo, redo and back-to-stock buttons, each carrying the component whose handler it calls."""
-    return [button(name, lbl, [bind(f"{OF}/{name}", "WorkshopUndoButtons", handler)], x, 265, w, 40,
+    return [button(name, lbl, [bind(f"{OF}/{name}", "WorkshopUndoButtons", handler)], x, 320, w, 40,
                    extra=[comp("WorkshopUndoButtons")])
-            for name, lbl, handler, x, w in (("RestaurarSecao", "Original (seção)", "ResetShownSection", 230, 140),
-                                             ("RestaurarTudo", "Tudo original", "ResetAll", 360, 110),
-                                             ("Desfazer", "Desfazer", "Undo", 470, 100),
-                                             ("Refazer", "Refazer", "Redo", 580, 100))]
+            for name, lbl, handler, x, w in (("RestaurarSecao", "Original (seção)", "ResetShownSection", 307, 130),
+                                             ("RestaurarTudo", "Tudo original", "ResetAll", 421, 90),
+                                             ("Desfazer", "Desfazer", "Undo", 515, 90),
+                                             ("Refazer", "Refazer", "Redo", 600, 76))]
 
 
 def oficina_panel():
@@ -174,7 +174,7 @@ def oficina_panel():
                              "Neon": "Neon", "Skins": "Skins", "Som": "Som"}[name], clicks, x, y, 150, 50,
                       extra=extra)
 
-    secoes = node("Secoes", rect(0, 320, 1200, 60),
+    secoes = node("Secoes", rect(0, 255, 1200, 60),
                   children=[section_button(n, x, 0) for n, x, _ in row(SECOES, 0)])
 
     P = sec("Pintura")
@@ -362,14 +362,14 @@ def menu_principal():
                                                     "https://www.youtube.com/watch?v=slammed-trailer")],
                    row([h for h, _ in social] + ["AbrirLinkVideo"], 0, 140)[-1][1], 0, 140, 50),
         ]),
-        node("NossosJogos", rect(0, -200, 1000, 80),
+        node("NossosJogos", rect(-180, -200, 860, 80),
              comp("MostrarNossosJogos", jogosAndroid=f"{nossos}/JogosAndroid", jogosIOS=f"{nossos}/JogosIOS"),
              children=[
-                 node("JogosAndroid", rect(0, 0, 1000, 80), children=[
+                 node("JogosAndroid", rect(0, 0, 860, 80), children=[
                      button(f"AbrirJogo{i}", f"Jogo {i}", [bind(LINKS, "AbrirLinksGeral", f"AbrirJogo{i}")],
-                            x, 0, 120, 70, sprite=f"NossosJogos/Jogo{i}")
-                     for (_, x, _), i in zip(row(list(range(7)), 0, 120), range(1, 8))]),
-                 node("JogosIOS", rect(0, 0, 1000, 80), image("NossosJogos/AppStore"), active=False),
+                            x, 0, 110, 70, sprite=f"NossosJogos/Jogo{i}")
+                     for (_, x, _), i in zip(row(list(range(7)), 0, 110, 8), range(1, 8))]),
+                 node("JogosIOS", rect(0, 0, 860, 80), image("NossosJogos/AppStore"), active=False),
              ]),
     ], comment="The main screen: the car on display, the track carousel and the ways to the other panels.")
 
@@ -662,7 +662,7 @@ def hud(race, title):
             button("Respawn", "Voltar à pista", [bind(GAME, "GameController", "Respawn")], 0, -70, 200, 50),
         ], comment="Shown from the countdown on in a race; always on the free map. The ride-height sliders "
                     "show the car's stored values."),
-        button("bntPrint", "Foto", [bind(PRINT, "CameraPrint", "EsconderMostrarUI")], 580, 320, 100, 50),
+        button("bntPrint", "Foto", [bind(PRINT, "CameraPrint", "EsconderMostrarUI")], 430, 330, 100, 50),
         button("bntLogo", "slammed", [bind(PRINT, "CameraPrint", "EsconderMostrarUI")], 560, -320, 140, 50,
                active=False, sprite="HUD/Logo"),
         node("canvasGeral", rect(0, 0, 1280, 720), children=[
