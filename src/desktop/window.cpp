@@ -15,6 +15,7 @@
 #include "desktop/gl_renderer.h"
 #include "desktop/pictures.h"
 #include "frontend/scene_check.h"
+#include "frontend/scene_clock.h"
 #include "frontend/ui.h"
 #include "frontend/ui_layout.h"
 #include "gameplay/camera_print.h"
@@ -195,7 +196,7 @@ void DesktopGame::HandleEvent(const SDL_Event& e) {
 int DesktopGame::Play() {
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
-  double pending = 0;
+  frontend::FixedStepClock clock{.step = kStep};
   while (!quit_ && !game_->Bridge().QuitRequested()) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
@@ -207,13 +208,7 @@ int DesktopGame::Play() {
     const auto now = Clock::now();
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;
-    // The game steps at a fixed 1/60 s whatever the display's rate; a slow frame runs several
-    // steps, and a stall (a dragged window) is not caught up beyond a quarter second.
-    pending += std::min(dt, 0.25);
-    while (pending >= kStep) {
-      GetWorld().Step(kStep);
-      pending -= kStep;
-    }
+    for (int n = clock.Advance(dt); n > 0; --n) GetWorld().Step(kStep);
     DrawFrame(dt);
     Swap();
   }

@@ -1,4 +1,5 @@
-// Every shipped mesh and texture recipe builds and fits its car; misfits and bad recipes are refused.
+// Every shipped mesh and texture recipe builds and fits its car; misfits and bad recipes are refused;
+// the fixed game step; drawing reads the world without changing it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,6 +8,9 @@
 
 #include "app/game.h"
 #include "frontend/scene_check.h"
+#include "frontend/scene_clock.h"
+#include "frontend/scene_draw.h"
+#include "platform/render/renderer.h"
 #include "frontend/scene_mesh.h"
 #include "platform/prefs/memory_pref_store.h"
 
@@ -113,6 +117,47 @@ TEST_F(MisfitTest, ARecipeWithAnUnknownKeyOrABadValueIsRefusedWithItsPath) {
   Edit("\"spokes\": 12", "\"spokes\": -1");
   e = LoadError();
   EXPECT_NE(e.find("/meshes/Brisa_Roda_Raiada/wheel/spokes: expected a whole number from 1 to 40"), std::string::npos) << e;
+}
+
+TEST(FixedStepClock, SlowFramesRunSeveralStepsFastOnesCarryTheRemainder) {
+  FixedStepClock clock;
+  EXPECT_EQ(clock.Advance(1.0 / 30), 2);   // a 30 Hz display: two steps a frame
+  EXPECT_EQ(clock.Advance(1.0 / 120), 0);  // a 120 Hz display: a step every other frame
+  EXPECT_EQ(clock.Advance(1.0 / 120), 1);
+  int steps = 0;
+  for (int i = 0; i < 60; ++i) steps += clock.Advance(1.0 / 60);
+  EXPECT_EQ(steps, 60);
+  EXPECT_EQ(clock.Advance(10), 15);  // a stall catches up a quarter second only
+  EXPECT_EQ(clock.Advance(-1), 0);
+  EXPECT_EQ(clock.Advance(NAN), 0);
+}
+
+TEST(SceneDrawing, ReadingTheWorldChangesNothing) {
+  MeshLibrary meshes;
+  meshes.LoadDirectory(SLAMMED_CONTENT_DIR);
+  auto game = LoadGame(SLAMMED_CONTENT_DIR, meshes);
+  World& world = game->GetWorld();
+  std::vector<std::pair<const Renderer*, bool>> before;
+  world.ForEachActiveComponent([&](Component& c) {
+    if (auto* r = dynamic_cast<Renderer*>(&c)) before.emplace_back(r, r->HasInstances());
+    return true;
+  });
+  const double time = world.Time();
+  const long long frames = world.FrameCount();
+  SceneCache cache(meshes);
+  CameraState camera;
+  Drawing drawing;
+  for (int i = 0; i < 3; ++i) {
+    UpdateCamera(world, {}, {.dragX = 30, .wheel = 1}, 1.0 / 60, camera);
+    BuildDrawing(world, camera, cache, drawing);
+  }
+  EXPECT_TRUE(drawing.hasCar);
+  EXPECT_GT(drawing.items.size(), 10u);
+  ASSERT_NE(drawing.track, nullptr);
+  EXPECT_GT(drawing.track->mesh.TriangleCount(), 100);
+  for (auto& [r, instanced] : before) EXPECT_EQ(r->HasInstances(), instanced) << r->gameObject().Path();
+  EXPECT_EQ(world.Time(), time);
+  EXPECT_EQ(world.FrameCount(), frames);
 }
 
 }  // namespace
