@@ -12,26 +12,15 @@
 #include "platform/ads/ad_network.h"
 #include "platform/core/log.h"
 #include "platform/engine/world.h"
+#include "kit/ad_settings.h"
 #include "platform/prefs/memory_pref_store.h"
 
 namespace slammed {
 
-inline AdSettings FixtureAdSettings() {
-  AdSettings s;
-  s.applicationId = "app-1";
-  s.bannerId = "banner-1";
-  s.interstitialId = "interstitial-1";
-  s.rewardedId = "rewarded-1";
-  s.loadDelaySeconds = 1.0;
-  s.rewardedSeconds = 5.0;
-  s.interstitialSeconds = 2.0;
-  s.failureMessage = "No fill";
-  return s;
-}
 
 class AdsTest : public ::testing::Test {
  protected:
-  AdsTest() : world(std::make_unique<MemoryPrefStore>()), network(world, FixtureAdSettings()) {
+  AdsTest() : world(std::make_unique<MemoryPrefStore>()), network(world, testing::TestAdSettings()) {
     RegisterAdsTypes();
   }
 

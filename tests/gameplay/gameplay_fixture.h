@@ -9,6 +9,8 @@
 
 #include "car/carro.h"
 #include "gameplay/types.h"
+#include "kit/car_builder.h"
+#include "kit/ad_settings.h"
 #include "persistence/save_controller.h"
 #include "platform/ads/ad_network.h"
 #include "platform/anim/animator.h"
@@ -46,68 +48,31 @@ struct TestCarDef {
   Color corCarro = Color::Red();  // the record's colour before start-up
 };
 
-inline std::shared_ptr<Material> NamedMaterial(const std::string& name) { return std::make_shared<Material>(name); }
-
 // A car with every part the start-ups reach: rig and body, a box collider, body renderer, four
 // wheels with animated holders and skinned wheel models, neon light, shadow projector, engine
 // notes with turbo whistles. The root is on the cars' physics layer "Carro".
 inline std::shared_ptr<ObjectTemplate> CarTemplate(TestCarDef def) {
   return std::make_shared<LambdaObjectTemplate>([def](Scene& scene, GameObject* parent) -> GameObject& {
-    GameObject& car = scene.CreateObject(def.name, parent);
-    car.SetLayer("Carro");
-    car.AddComponent<Rigidbody>();
-    car.AddComponent<VehicleRig>();
-    car.AddComponent<BoxCollider>().SetSize({2, 1.5f, 4});
-    Carro& c = car.AddComponent<Carro>();
-    c.carro.carroIA = def.carroIA;
-    c.carro.idCarro = def.idCarro;
-    c.carro.numTracao = def.numTracao;
-    c.carro.corCarro = def.corCarro;
-    c.rodas.tamanhoPneu = def.tamanhoPneu;
-    c.rodas.rodaPadrao = def.rodaPadrao;
-    c.rodas.posRodaFrenteInit = 0.1f;
-    c.rodas.posRodaTrasInit = 0.2f;
-    c.ronco.roncoInicial = def.roncoInicial;
-    c.neonCarro.neonCarroInstalado = def.neonCarroInstalado;
-    c.NoSConsumption = def.NoSConsumption;
-
-    GameObject& body = scene.CreateObject("Carroceria", &car);
-    MeshRenderer& bodyRenderer = body.AddComponent<MeshRenderer>();
-    bodyRenderer.SetSharedMaterials({NamedMaterial("CorCarro")});
-    c.carro.meshRendererCarro = &bodyRenderer;
-
-    auto controller = std::make_shared<AnimatorController>();
-    controller->name = "Roda";
-    controller->parameters = {{.name = "aro"}, {.name = "tala"}, {.name = "fora"}};
-    GameObject& rodas = scene.CreateObject("Rodas", &car);
-    Ref<GameObject>* wheels[] = {&c.rodas.FL, &c.rodas.FR, &c.rodas.RL, &c.rodas.RR};
-    const char* names[] = {"FL", "FR", "RL", "RR"};
-    for (int w = 0; w < 4; ++w) {
-      GameObject& wheel = scene.CreateObject(names[w], &rodas);
-      GameObject& holder = scene.CreateObject("Suporte", &wheel);
-      holder.AddComponent<Animator>().SetController(controller);
-      for (int m = 0; m < def.modelosRoda; ++m) {
-        GameObject& model = scene.CreateObject("Roda" + std::to_string(m), &holder);
-        model.AddComponent<SkinnedMeshRenderer>().SetSharedMaterials({NamedMaterial("CorRoda")});
-      }
-      scene.CreateObject("Freio", &holder);
-      *wheels[w] = &wheel;
-    }
-
-    GameObject& neon = scene.CreateObject("Neon", &car);
-    c.neonCarro.neon = &neon.AddComponent<Light>();
-    GameObject& sombra = scene.CreateObject("Sombra", &car);
-    c.sombra.projetorSombra = &sombra.AddComponent<Projector>();
-
-    GameObject& roncos = scene.CreateObject("Roncos", &car);
-    for (int i = 0; i < def.roncos; ++i) {
-      GameObject& nota = scene.CreateObject("Ronco" + std::to_string(i), &roncos);
-      nota.AddComponent<RigEngineSource>();
-      nota.AddComponent<EngineSynth>();
-      scene.CreateObject("Turbo", &nota).AddComponent<TurboSound>();
-    }
-    c.ronco.roncos = &roncos;
-    return car;
+    FullCarParts parts;
+    parts.name = def.name;
+    parts.wheelModels = def.modelosRoda;
+    parts.engineNotes = def.roncos;
+    parts.bodyMaterials = {"CorCarro"};
+    parts.wheelMaterials = {"CorRoda"};
+    parts.drivable = true;
+    return BuildCarObject(scene, parent, parts, [&](Carro& c) {
+      c.carro.carroIA = def.carroIA;
+      c.carro.idCarro = def.idCarro;
+      c.carro.numTracao = def.numTracao;
+      c.carro.corCarro = def.corCarro;
+      c.rodas.tamanhoPneu = def.tamanhoPneu;
+      c.rodas.rodaPadrao = def.rodaPadrao;
+      c.rodas.posRodaFrenteInit = 0.1f;
+      c.rodas.posRodaTrasInit = 0.2f;
+      c.ronco.roncoInicial = def.roncoInicial;
+      c.neonCarro.neonCarroInstalado = def.neonCarroInstalado;
+      c.NoSConsumption = def.NoSConsumption;
+    });
   });
 }
 
@@ -116,19 +81,9 @@ inline std::shared_ptr<ObjectTemplate> CarTemplate(TestCarDef def) {
 // did not expect (clear `log` after an expected one).
 class GameplayTest : public ::testing::Test {
  protected:
-  GameplayTest() : world(std::make_unique<MemoryPrefStore>()), network(world, Ads()) {
+  GameplayTest() : world(std::make_unique<MemoryPrefStore>()), network(world, testing::TestAdSettings()) {
     RegisterGameplayTypes();
     VehicleRegistry::ResetSettings();
-  }
-
-  static AdSettings Ads() {
-    AdSettings s;
-    s.applicationId = "app";
-    s.bannerId = "banner";
-    s.interstitialId = "interstitial";
-    s.rewardedId = "rewarded";
-    s.loadDelaySeconds = 1.0;
-    return s;
   }
 
   void TearDown() override {

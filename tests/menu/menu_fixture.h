@@ -11,6 +11,7 @@
 #include "ads/types.h"
 #include "car/car_fixture.h"
 #include "car/types.h"
+#include "kit/ad_settings.h"
 #include "menu/loading_bar_script.h"
 #include "menu/menu_controller.h"
 #include "menu/types.h"
@@ -60,25 +61,13 @@ struct Menu {
   }
 };
 
-inline AdSettings QuickAds() {
-  AdSettings s;
-  s.applicationId = "app";
-  s.bannerId = "banner";
-  s.interstitialId = "interstitial";
-  s.rewardedId = "rewarded";
-  s.loadDelaySeconds = 0.1;
-  s.interstitialSeconds = 0.2;
-  s.rewardedSeconds = 0.2;
-  return s;
-}
-
 // The world with its ad network and OS bridge, the "Menu" scene and one empty scene per track.
 class MenuWorld {
  public:
   explicit MenuWorld(MenuDef def = {})
       : def_(std::move(def)),
         world_(std::make_unique<MemoryPrefStore>()),
-        network_(world_, QuickAds()),
+        network_(world_, QuickAdSettings()),
         bridge_(Settings()) {
     world_.LendService<PlatformBridge>(bridge_);
     RegisterCarTypes();

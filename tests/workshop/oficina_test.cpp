@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ads/admob_ads.h"
+#include "kit/ad_settings.h"
 #include "platform/ads/ad_network.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/light.h"
@@ -200,17 +201,7 @@ TEST_F(WorkshopTest, ALockedSkinIsTriedOnAndVoltarSkinsReturnsToTheLastUnlockedO
 
 class WorkshopAdsTest : public WorkshopTest {
  protected:
-  static AdSettings Settings() {
-    AdSettings s;
-    s.applicationId = "app-1";
-    s.bannerId = "banner-1";
-    s.interstitialId = "interstitial-1";
-    s.rewardedId = "rewarded-1";
-    s.loadDelaySeconds = 1.0;
-    s.rewardedSeconds = 5.0;
-    return s;
-  }
-  AdNetwork network{world, Settings()};
+  AdNetwork network{world, testing::TestAdSettings()};
 };
 
 TEST_F(WorkshopAdsTest, TheSkinGamePlayRewardUnlocksTheSkinOnTheCar) {
