@@ -20,7 +20,7 @@ namespace slammed {
 
 namespace {
 
-// The record registers Carro's content fields; the behaviour's fields and handlers join that same
+// The record registers every field of Carro; the behaviour's handlers join that same
 // entry (registering a type again adds to it).
 TypeBuilder<Carro> CarroEntry() { return Registry::Global().Type<Carro>("Carro"); }
 
@@ -33,36 +33,7 @@ void RegisterCarTypes() {
   RegisterVehicleTypes();
   RegisterCarRecordTypes();
 
-  using T = TamanhoRodas;
   CarroEntry()
-      // The tyre table: the constructor's values, which a car resource may replace.
-      .Field("tamanhoRodas.tamPneu_0", &Carro::tamanhoRodas, &T::tamPneu_0)
-      .Field("tamanhoRodas.tamCollPneu_0", &Carro::tamanhoRodas, &T::tamCollPneu_0)
-      .Field("tamanhoRodas.tamPneu_1", &Carro::tamanhoRodas, &T::tamPneu_1)
-      .Field("tamanhoRodas.tamCollPneu_1", &Carro::tamanhoRodas, &T::tamCollPneu_1)
-      .Field("tamanhoRodas.tamPneu_2", &Carro::tamanhoRodas, &T::tamPneu_2)
-      .Field("tamanhoRodas.tamCollPneu_2", &Carro::tamanhoRodas, &T::tamCollPneu_2)
-      .Field("tamanhoRodas.tamPneu_3", &Carro::tamanhoRodas, &T::tamPneu_3)
-      .Field("tamanhoRodas.tamCollPneu_3", &Carro::tamanhoRodas, &T::tamCollPneu_3)
-      .Field("tamanhoRodas.tamPneu_4", &Carro::tamanhoRodas, &T::tamPneu_4)
-      .Field("tamanhoRodas.tamCollPneu_4", &Carro::tamanhoRodas, &T::tamCollPneu_4)
-      .Field("tamanhoRodas.tamPneu_5", &Carro::tamanhoRodas, &T::tamPneu_5)
-      .Field("tamanhoRodas.tamCollPneu_5", &Carro::tamanhoRodas, &T::tamCollPneu_5)
-      .Field("tamanhoRodas.tamPneu_6", &Carro::tamanhoRodas, &T::tamPneu_6)
-      .Field("tamanhoRodas.tamCollPneu_6", &Carro::tamanhoRodas, &T::tamCollPneu_6)
-      .Field("tamanhoRodas.tamPneu_7", &Carro::tamanhoRodas, &T::tamPneu_7)
-      .Field("tamanhoRodas.tamCollPneu_7", &Carro::tamanhoRodas, &T::tamCollPneu_7)
-      .Field("tamanhoRodas.tamPneu_8", &Carro::tamanhoRodas, &T::tamPneu_8)
-      .Field("tamanhoRodas.tamCollPneu_8", &Carro::tamanhoRodas, &T::tamCollPneu_8)
-      .Field("tamanhoRodas.tamPneu_9", &Carro::tamanhoRodas, &T::tamPneu_9)
-      .Field("tamanhoRodas.tamCollPneu_9", &Carro::tamanhoRodas, &T::tamCollPneu_9)
-      .Field("tamanhoRodas.tamPneu_10", &Carro::tamanhoRodas, &T::tamPneu_10)
-      .Field("tamanhoRodas.tamCollPneu_10", &Carro::tamanhoRodas, &T::tamCollPneu_10)
-      .Field("tamanhoRodas.tamPneu_11", &Carro::tamanhoRodas, &T::tamPneu_11)
-      .Field("tamanhoRodas.tamCollPneu_11", &Carro::tamanhoRodas, &T::tamCollPneu_11)
-      .Field("tamanhoRodas.tamPneu_12", &Carro::tamanhoRodas, &T::tamPneu_12)
-      .Field("tamanhoRodas.tamCollPneu_12", &Carro::tamanhoRodas, &T::tamCollPneu_12)
-      .Field("carroSkin.policia", &Carro::carroSkin, &CarroSkin::policia)
       // Paint and glass.
       .Handler("MudarCorCarro", &Carro::MudarCorCarro)
       .Handler("MudarCorCarroAplicar", &Carro::MudarCorCarroAplicar)

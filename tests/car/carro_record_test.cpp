@@ -1,5 +1,6 @@
 // The car record: creation steps, opponents' numbers, the current car and the record's content fields.
 #include "car/carro.h"
+#include "car/carro_json.h"
 
 #include <gtest/gtest.h>
 
@@ -114,8 +115,17 @@ TEST_F(CarroRecordTest, ContentSetsTheCarResourceFieldsByDottedNames) {
   EXPECT_EQ(car.initCarro.corNeon, (Color{0, 1, 0, 1}));
   // A reference to a component of the wrong type is a content error, not a crash.
   EXPECT_THROW(r.SetField(car, "sombra.projetorSombra", Json("FL"), resolver), ContentError);
-  // Run-time and loaded fields are not content.
-  EXPECT_THROW(r.SetField(car, "carroSkin.numSkin", Json(1), resolver), GameError);
+  // Run-time and loaded fields are not content, yet the readout shows them.
+  for (const char* runTime : {"carroSkin.numSkin", "carro.corCarro", "rodas.rodaSelecionada"}) {
+    try {
+      r.SetField(car, runTime, Json(1), resolver);
+      ADD_FAILURE() << runTime << " was set";
+    } catch (const FieldError& e) {
+      EXPECT_NE(std::string(e.what()).find("is not set from content"), std::string::npos) << e.what();
+    }
+  }
+  car.carroSkin.numSkin = 2;
+  EXPECT_EQ(CarroRecordJson(car)["carroSkin"]["numSkin"], 2);
 }
 
 }  // namespace

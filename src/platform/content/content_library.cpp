@@ -126,7 +126,8 @@ class Compiler {
   // up as dotted names.
   static void Field(const TypeInfo& type, const std::string& name, const JsonReader& value,
                     std::vector<ContentField>& out, int depth) {
-    if (type.FindField(name)) {
+    if (const FieldInfo* f = type.FindField(name)) {
+      if (!f->set) value.Fail(type.name + ": field \"" + name + "\" is not set from content");
       out.push_back({name, value.Value(), value.Path()});
       return;
     }

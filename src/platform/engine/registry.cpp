@@ -105,6 +105,7 @@ void Registry::SetField(Component& target, std::string_view field, const Json& v
   const TypeInfo* info = FindFor(target);
   if (!info) throw FieldError("component type is not registered");
   if (const FieldInfo* f = info->FindField(field)) {
+    if (!f->set) throw FieldError(info->name + ": field \"" + std::string(field) + "\" is not set from content");
     f->set(target, value, resolver);
     return;
   }

@@ -253,6 +253,7 @@ struct HandlerInfo {
 
 struct FieldInfo {
   std::string name;  // dotted for nested records: "rodas.tamanhoPneu"
+  // Empty for a field that is shown (Dump) but never set from content.
   std::function<void(Component&, const Json&, const RefResolver&)> set;
   std::function<Json(const Component&)> get;
 };
@@ -327,6 +328,14 @@ class TypeBuilder {
       return FieldTraits<V>::Write(Resolve(const_cast<T&>(static_cast<const T&>(c)), ptrs...));
     };
     AddField(std::move(f));
+    return *this;
+  }
+  // A field Dump shows that content may not set (run-time state).
+  template <class... Ptrs>
+  TypeBuilder& ReadOnlyField(std::string name, Ptrs... ptrs) {
+    Field(name, ptrs...);
+    for (auto& e : info_->fields)
+      if (e.name == name) e.set = nullptr;
     return *this;
   }
 
