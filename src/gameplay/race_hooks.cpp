@@ -22,13 +22,13 @@ namespace slammed {
 namespace {
 
 // Every racer counts with the game's trigger; a template may already carry one.
-void ContarComAtualizarStatistics(GameObject& car) {
+void CountWithRaceStatistics(GameObject& car) {
   AtualizarStatistics* hook = car.GetComponent<AtualizarStatistics>();
   if (!hook) hook = &car.AddComponent<AtualizarStatistics>();
   if (!hook->statistics) hook->statistics = car.GetComponent<RacerStatistics>();
 }
 
-void MostrarControles(bool visivel) {
+void ShowControls(bool visivel) {
   if (GameController* gc = GameController::Instance())
     if (gc->controllerButtons) gc->controllerButtons->SetActive(visivel);
 }
@@ -76,12 +76,12 @@ void RaceMapHooks::OnRacePreferencesLoading(RaceTracker& race) {
   index = SceneSingleton<SaveController>::Require("RaceMapHooks").GetCarroEscolhido();
   race.Settings().addLapTrigger = false;
   race.Settings().ResourceFolder = ResourceFolder;
-  const std::string* nome = NomeCarroOuPrimeiro(nomeCarros, index, "RaceMapHooks");
+  const std::string* nome = CarNameOrFirst(nomeCarros, index, "RaceMapHooks");
   if (nome) race.Settings().playerCarName = *nome;
 }
 
 void RaceMapHooks::OnOpponentCarCreated(RaceTracker&, GameObject& car, int) {
-  ContarComAtualizarStatistics(car);
+  CountWithRaceStatistics(car);
   Carro* oponente = car.GetComponent<Carro>();
   if (GameController* gc = GameController::Instance()) {
     // A race with more opponents than the scene's slots keeps every one of them on record.
@@ -93,7 +93,7 @@ void RaceMapHooks::OnOpponentCarCreated(RaceTracker&, GameObject& car, int) {
 }
 
 void RaceMapHooks::OnPlayerCarCreated(RaceTracker&, GameObject& car) {
-  ContarComAtualizarStatistics(car);
+  CountWithRaceStatistics(car);
   Carro* jogador = car.GetComponent<Carro>();
   if (!jogador) throw MissingPartError("RaceMapHooks: the player's car \"" + car.Path() + "\" has no Carro");
   SceneSingleton<SaveController>::Require("RaceMapHooks").carro = jogador;
@@ -104,7 +104,7 @@ void RaceMapHooks::OnPlayerCarCreated(RaceTracker&, GameObject& car) {
 void RaceMapHooks::OnCountdownStarted(RaceTracker&) { AdmobAds::Instance().HideBanner(); }
 
 void RaceMapHooks::OnCountdownBegan(RaceTracker& race) {
-  if (race.Type() != RaceType::TimeTrial) MostrarControles(true);
+  if (race.Type() != RaceType::TimeTrial) ShowControls(true);
 }
 
 void RaceMapHooks::OnPlayerFinished(RaceTracker&, int rank) {
@@ -116,7 +116,7 @@ void RaceMapHooks::OnPlayerFinished(RaceTracker&, int rank) {
 }
 
 void RaceMapHooks::OnRaceCompletedTextShown(RaceTracker&) {
-  MostrarControles(false);
+  ShowControls(false);
   AdmobAds::Instance().ShowBanner();
 }
 

@@ -13,7 +13,7 @@
 
 namespace slammed {
 
-const std::string* NomeCarroOuPrimeiro(const std::vector<std::string>& nomeCarros, int numCarro, const char* who) {
+const std::string* CarNameOrFirst(const std::vector<std::string>& nomeCarros, int numCarro, const char* who) {
   if (numCarro >= 0 && static_cast<std::size_t>(numCarro) < nomeCarros.size())
     return &nomeCarros[static_cast<std::size_t>(numCarro)];
   if (nomeCarros.empty()) {
@@ -74,7 +74,7 @@ void SpawnController::SpawnMenu(int numCarro) {
 void SpawnController::Spawn() { VehicleRegistry::Instance(); }
 
 Carro* SpawnController::Criar(int numCarro, Vec3 p, Quat q) {
-  const std::string* nome = NomeCarroOuPrimeiro(nomeCarros, numCarro, "SpawnController");
+  const std::string* nome = CarNameOrFirst(nomeCarros, numCarro, "SpawnController");
   if (!nome) return nullptr;
   GameObject& copia = world().Instantiate(std::string(kPastaCarros) + *nome);
   copia.SetPosition(p);

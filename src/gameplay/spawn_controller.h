@@ -14,7 +14,7 @@ class Carro;
 
 // The resource name of car `numCarro` in `nomeCarros`. A number with no entry falls back to car 0
 // and logs one error naming `who`; an empty list gives nullptr (also logged).
-const std::string* NomeCarroOuPrimeiro(const std::vector<std::string>& nomeCarros, int numCarro, const char* who);
+const std::string* CarNameOrFirst(const std::vector<std::string>& nomeCarros, int numCarro, const char* who);
 
 // The placement rule of every spawn: heading kept, pitch and roll dropped (x and z of the
 // quaternion set to 0), not renormalised.

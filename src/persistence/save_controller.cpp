@@ -16,7 +16,7 @@ namespace {
 // The store of the save controller's own world.
 PrefStore& Store(const SaveController& s) { return s.world().Prefs(); }
 
-const SavedCar& CarroLigado(const SaveController& s) {
+const SavedCar& LinkedCar(const SaveController& s) {
   const SavedCar* car = s.carro.get();
   if (!car) throw NoCarLinkedError("SaveController: no car linked for a per-car entry");
   return *car;
@@ -26,78 +26,78 @@ const SavedCar& CarroLigado(const SaveController& s) {
 // an absent entry (nullptr: the zero of the kind).
 template <class T>
 struct Slot {
-  std::int32_t codigo;
-  std::string_view nomeChave;
-  T (*padrao)(const SaveController&);
+  std::int32_t code;
+  std::string_view keyName;
+  T (*fallbackOf)(const SaveController&);
 };
 
-void Escrever(PrefStore& store, const std::string& key, int value) { store.SetInt(key, value); }
-void Escrever(PrefStore& store, const std::string& key, float value) { store.SetFloat(key, value); }
-void Escrever(PrefStore& store, const std::string& key, bool value) { SavedBool::Write(store, key, value); }
-void Escrever(PrefStore& store, const std::string& key, Color value) { PackedColorCodec::Write(store, key, value); }
+void WriteEntry(PrefStore& store, const std::string& key, int value) { store.SetInt(key, value); }
+void WriteEntry(PrefStore& store, const std::string& key, float value) { store.SetFloat(key, value); }
+void WriteEntry(PrefStore& store, const std::string& key, bool value) { SavedBool::Write(store, key, value); }
+void WriteEntry(PrefStore& store, const std::string& key, Color value) { PackedColorCodec::Write(store, key, value); }
 
-int Ler(const PrefStore& store, const std::string& key, int fallback) { return store.GetInt(key, fallback); }
-float Ler(const PrefStore& store, const std::string& key, float fallback) { return store.GetFloat(key, fallback); }
-bool Ler(const PrefStore& store, const std::string& key, bool fallback) { return SavedBool::Read(store, key, fallback); }
-Color Ler(const PrefStore& store, const std::string& key, Color fallback) {
+int ReadEntry(const PrefStore& store, const std::string& key, int fallback) { return store.GetInt(key, fallback); }
+float ReadEntry(const PrefStore& store, const std::string& key, float fallback) { return store.GetFloat(key, fallback); }
+bool ReadEntry(const PrefStore& store, const std::string& key, bool fallback) { return SavedBool::Read(store, key, fallback); }
+Color ReadEntry(const PrefStore& store, const std::string& key, Color fallback) {
   return PackedColorCodec::Read(store, key, fallback);
 }
 
 // Setters test every member on its own and write the entry of each one that matches.
 template <class T, std::size_t N>
-void GravarPorCarro(const SaveController& s, const std::array<Slot<T>, N>& familia, int idCarro, int codigo,
+void WritePerCar(const SaveController& s, const std::array<Slot<T>, N>& family, int idCarro, int code,
                     T value) {
-  for (const Slot<T>& slot : familia)
-    if (slot.codigo == codigo) Escrever(Store(s), s.ChaveCarro(slot.nomeChave, idCarro), value);
+  for (const Slot<T>& slot : family)
+    if (slot.code == code) WriteEntry(Store(s), s.ChaveCarro(slot.keyName, idCarro), value);
 }
 
 // Getters stop at the first match. The key is built (and the car's presence checked) before the
 // default is taken from the car.
 template <class T, std::size_t N>
-T LerPorCarro(const SaveController& s, const std::array<Slot<T>, N>& familia, int idCarro, int codigo,
-              T semMembro) {
-  for (const Slot<T>& slot : familia) {
-    if (slot.codigo != codigo) continue;
-    std::string key = s.ChaveCarro(slot.nomeChave, idCarro);
-    T fallback = slot.padrao ? slot.padrao(s) : T{};
-    return Ler(Store(s), key, fallback);
+T ReadPerCar(const SaveController& s, const std::array<Slot<T>, N>& family, int idCarro, int code,
+              T noMember) {
+  for (const Slot<T>& slot : family) {
+    if (slot.code != code) continue;
+    std::string key = s.ChaveCarro(slot.keyName, idCarro);
+    T fallback = slot.fallbackOf ? slot.fallbackOf(s) : T{};
+    return ReadEntry(Store(s), key, fallback);
   }
-  return semMembro;
+  return noMember;
 }
 
-std::array<Slot<int>, 7> FamiliaPeca(const SaveController& s) {
+std::array<Slot<int>, 7> PartFamily(const SaveController& s) {
   const Peca& p = s.pecaCarro;
   return {{
       {p.roda, "roda_carro",
-       [](const SaveController& c) { return CarroLigado(c).StoredDefaults().wheel; }},
+       [](const SaveController& c) { return LinkedCar(c).StoredDefaults().wheel; }},
       {p.somPortaMala, "som_carro", nullptr},
       {p.forroPortaFrente, "somPortaFrente_carro", nullptr},
       {p.forroPortaTras, "somPortaTras_carro", nullptr},
       {p.ronco, "RoncoCarro",
-       [](const SaveController& c) { return CarroLigado(c).StoredDefaults().engineNote; }},
+       [](const SaveController& c) { return LinkedCar(c).StoredDefaults().engineNote; }},
       {p.tamanhoRoda, "TamanhoRoda",
-       [](const SaveController& c) { return CarroLigado(c).StoredDefaults().tyreSize; }},
+       [](const SaveController& c) { return LinkedCar(c).StoredDefaults().tyreSize; }},
       {p.tracao, "TracaoCarro",
-       [](const SaveController& c) { return CarroLigado(c).StoredDefaults().driveType; }},
+       [](const SaveController& c) { return LinkedCar(c).StoredDefaults().driveType; }},
   }};
 }
 
-std::array<Slot<bool>, 3> FamiliaPecaBool(const SaveController& s) {
+std::array<Slot<bool>, 3> PartBoolFamily(const SaveController& s) {
   const Peca& p = s.pecaCarro;
   return {{{p.neon, "Neoncarro", nullptr}, {p.ledSom, "LedSomcarro", nullptr}, {p.turbo, "TurboCarro", nullptr}}};
 }
 
-std::array<Slot<float>, 8> FamiliaPecaFloat(const SaveController& s) {
+std::array<Slot<float>, 8> PartFloatFamily(const SaveController& s) {
   const Peca& p = s.pecaCarro;
   auto altura = [](const SaveController&) { return 0.4f; };
   return {{
       {p.tamanhoAro, "TamanhoAroRodaCarro", nullptr},
       {p.offSetRoda_Dianteira, "OffsetRodaDianteira",
        [](const SaveController& c) {
-         return CarroLigado(c).StoredDefaults().frontWheelOffset;
+         return LinkedCar(c).StoredDefaults().frontWheelOffset;
        }},
       {p.offSetRoda_Traseira, "OffsetRodaTraseira",
-       [](const SaveController& c) { return CarroLigado(c).StoredDefaults().rearWheelOffset; }},
+       [](const SaveController& c) { return LinkedCar(c).StoredDefaults().rearWheelOffset; }},
       {p.suspensaoFrente, "FrontSuspensionsDistance_", altura},
       {p.suspensaoTras, "RearSuspensionsDistance_", altura},
       {p.cambagemFrente, "FrontCamber_", nullptr},
@@ -106,7 +106,7 @@ std::array<Slot<float>, 8> FamiliaPecaFloat(const SaveController& s) {
   }};
 }
 
-std::array<Slot<Color>, 6> FamiliaCor(const SaveController& s) {
+std::array<Slot<Color>, 6> ColourFamily(const SaveController& s) {
   const CoresPeca& c = s.coresPeca;
   return {{
       {c.carro, "corCarro", [](const SaveController& x) { return x.corCarroPadrao; }},
@@ -118,17 +118,17 @@ std::array<Slot<Color>, 6> FamiliaCor(const SaveController& s) {
   }};
 }
 
-std::array<Slot<float>, 2> FamiliaMetalic(const SaveController& s) {
+std::array<Slot<float>, 2> MetallicFamily(const SaveController& s) {
   return {{{s.coresPeca.carro, "CorCarro_Metallic", [](const SaveController&) { return 0.3f; }},
            {s.coresPeca.roda, "CorRoda_Metallic", nullptr}}};
 }
 
-std::array<Slot<float>, 2> FamiliaSmoothnes(const SaveController& s) {
+std::array<Slot<float>, 2> SmoothnessFamily(const SaveController& s) {
   return {{{s.coresPeca.carro, "CorCarro_Glossines", [](const SaveController&) { return 1.0f; }},
            {s.coresPeca.roda, "CorRoda_Glossiness", nullptr}}};
 }
 
-std::array<Slot<int>, 4> FamiliaTexturaSom(const SaveController& s) {
+std::array<Slot<int>, 4> SoundTextureFamily(const SaveController& s) {
   const CoresSom& c = s.coresSom;
   return {{
       {c.corCaixa, "TexturaCaixaSomCarro", [](const SaveController& x) { return int{x.texturaCaixaPadrao}; }},
@@ -145,8 +145,8 @@ SaveController* SaveController::Instance() { return SceneSingleton<SaveControlle
 
 void SaveController::Start() { _modoGame = GetModeGame(); }
 
-std::string SaveController::ChaveCarro(std::string_view nomeChave, int idCarro) const {
-  return stored_keys::PerCarSkin(nomeChave, idCarro, CarroLigado(*this).SkinNumber());
+std::string SaveController::ChaveCarro(std::string_view keyName, int idCarro) const {
+  return stored_keys::PerCarSkin(keyName, idCarro, LinkedCar(*this).SkinNumber());
 }
 
 // ---- game mode ----
@@ -157,31 +157,31 @@ int SaveController::GetModeGame() const { return Store(*this).GetInt(stored_keys
 // ---- per-car parts ----
 
 void SaveController::SetPeca(int idCarro, int peca, int value) {
-  GravarPorCarro(*this, FamiliaPeca(*this), idCarro, peca, value);
+  WritePerCar(*this, PartFamily(*this), idCarro, peca, value);
 }
 int SaveController::GetPeca(int idCarro, int peca) const {
-  return LerPorCarro(*this, FamiliaPeca(*this), idCarro, peca, 0);
+  return ReadPerCar(*this, PartFamily(*this), idCarro, peca, 0);
 }
 void SaveController::SetPecaBoll(int idCarro, int peca, bool value) {
-  GravarPorCarro(*this, FamiliaPecaBool(*this), idCarro, peca, value);
+  WritePerCar(*this, PartBoolFamily(*this), idCarro, peca, value);
 }
 bool SaveController::GetPecaBool(int idCarro, int peca) const {
-  return LerPorCarro(*this, FamiliaPecaBool(*this), idCarro, peca, false);
+  return ReadPerCar(*this, PartBoolFamily(*this), idCarro, peca, false);
 }
 void SaveController::SetPecaFloat(int idCarro, int peca, float value) {
-  GravarPorCarro(*this, FamiliaPecaFloat(*this), idCarro, peca, value);
+  WritePerCar(*this, PartFloatFamily(*this), idCarro, peca, value);
 }
 float SaveController::GetPecaFloat(int idCarro, int peca) const {
-  return LerPorCarro(*this, FamiliaPecaFloat(*this), idCarro, peca, 0.0f);
+  return ReadPerCar(*this, PartFloatFamily(*this), idCarro, peca, 0.0f);
 }
 
 // ---- colours, tint, finish, textures ----
 
 void SaveController::SetCor(int idCarro, int peca, Color cor) {
-  GravarPorCarro(*this, FamiliaCor(*this), idCarro, peca, cor);
+  WritePerCar(*this, ColourFamily(*this), idCarro, peca, cor);
 }
 Color SaveController::GetCor(int idCarro, int peca) const {
-  return LerPorCarro(*this, FamiliaCor(*this), idCarro, peca, Color::White());
+  return ReadPerCar(*this, ColourFamily(*this), idCarro, peca, Color::White());
 }
 void SaveController::SetAlfaVidro(int idCarro, float alfa) { Store(*this).SetFloat(ChaveCarro("alfa_", idCarro), alfa); }
 float SaveController::GetAlfaVidro(int idCarro) const {
@@ -189,22 +189,22 @@ float SaveController::GetAlfaVidro(int idCarro) const {
   return Store(*this).GetFloat(key, 0.5f);
 }
 void SaveController::SetMetalic(int idCarro, int peca, float value) {
-  GravarPorCarro(*this, FamiliaMetalic(*this), idCarro, peca, value);
+  WritePerCar(*this, MetallicFamily(*this), idCarro, peca, value);
 }
 float SaveController::GetMetalic(int idCarro, int peca) const {
-  return LerPorCarro(*this, FamiliaMetalic(*this), idCarro, peca, 0.0f);
+  return ReadPerCar(*this, MetallicFamily(*this), idCarro, peca, 0.0f);
 }
 void SaveController::SetSmoothnes(int idCarro, int peca, float value) {
-  GravarPorCarro(*this, FamiliaSmoothnes(*this), idCarro, peca, value);
+  WritePerCar(*this, SmoothnessFamily(*this), idCarro, peca, value);
 }
 float SaveController::GetSmoothnes(int idCarro, int peca) const {
-  return LerPorCarro(*this, FamiliaSmoothnes(*this), idCarro, peca, 0.0f);
+  return ReadPerCar(*this, SmoothnessFamily(*this), idCarro, peca, 0.0f);
 }
 void SaveController::SetTexturaSom(int idCarro, int matSom, int numTextura) {
-  GravarPorCarro(*this, FamiliaTexturaSom(*this), idCarro, matSom, numTextura);
+  WritePerCar(*this, SoundTextureFamily(*this), idCarro, matSom, numTextura);
 }
 int SaveController::GetTexturaSom(int idCarro, int matSom) const {
-  return LerPorCarro(*this, FamiliaTexturaSom(*this), idCarro, matSom, 0);
+  return ReadPerCar(*this, SoundTextureFamily(*this), idCarro, matSom, 0);
 }
 
 // ---- car choice, unlocks, skins ----

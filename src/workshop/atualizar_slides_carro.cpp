@@ -7,7 +7,7 @@
 
 namespace slammed {
 
-using workshop_detail::CarroAtual;
+using workshop_detail::CurrentCar;
 
 namespace {
 
@@ -38,10 +38,10 @@ void AtualizarSlidesCarro::ForEachSynced(const SaveController& s, Fn&& fn) const
 }
 
 void AtualizarSlidesCarro::AtualizarSlides() {
-  SaveController& s = workshop_detail::SaveDaCena("AtualizarSlidesCarro");
+  SaveController& s = workshop_detail::SceneSave("AtualizarSlidesCarro");
   // The car number is read again for every value: a slider's handler runs in between.
   ForEachSynced(s, [&](const Ref<Slider>& alvo, int peca) {
-    const int id = CarroAtual("AtualizarSlidesCarro").carro.idCarro;
+    const int id = CurrentCar("AtualizarSlidesCarro").carro.idCarro;
     float v = s.GetPecaFloat(id, peca);
     if (Slider* sl = alvo.get(); sl && Mostravel(*sl, v)) sl->SetValue(v);
   });

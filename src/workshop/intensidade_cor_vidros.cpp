@@ -8,13 +8,13 @@
 
 namespace slammed {
 
-using workshop_detail::CarroAtual;
-using workshop_detail::SaveDaCena;
+using workshop_detail::CurrentCar;
+using workshop_detail::SceneSave;
 
 IntensidadeCorVidros* IntensidadeCorVidros::Instance() { return SceneSingleton<IntensidadeCorVidros>::Instance(); }
 
 void IntensidadeCorVidros::Start() {
-  CarroAtual("IntensidadeCorVidros");
+  CurrentCar("IntensidadeCorVidros");
   Update();
 }
 
@@ -32,14 +32,14 @@ void IntensidadeCorVidros::Update() {
 void IntensidadeCorVidros::AtualizarValor() {
   Slider* sl = slider.get();
   if (!sl) throw GameError("IntensidadeCorVidros: no slider set");
-  Carro& c = CarroAtual("IntensidadeCorVidros");
+  Carro& c = CurrentCar("IntensidadeCorVidros");
   float v = sl->Value();
   valor = v;
   // Only the strength comes from the slider; the hue stays the car's.
   cor = {c.carro.corVidro.r, c.carro.corVidro.g, c.carro.corVidro.b, v};
   c.carro.corVidro = cor;
   c.MudarCorVidro();
-  SaveController& s = SaveDaCena("IntensidadeCorVidros");
+  SaveController& s = SceneSave("IntensidadeCorVidros");
   const int id = c.carro.idCarro;
   s.SetCor(id, s.coresPeca.vidro, c.carro.corVidro);
   s.SetAlfaVidro(id, valor);

@@ -12,14 +12,14 @@
 namespace slammed::workshop_detail {
 
 // The current car; throws GameError naming `who` when there is none.
-inline Carro& CarroAtual(std::string_view who) {
+inline Carro& CurrentCar(std::string_view who) {
   Carro* c = Carro::Instance().get();
   if (!c) throw GameError(std::string(who) + ": there is no current car");
   return *c;
 }
 
 // The scene's save controller; throws MissingPartError naming `who` when the loaded scenes have none.
-inline SaveController& SaveDaCena(std::string_view who) {
+inline SaveController& SceneSave(std::string_view who) {
   return SceneSingleton<SaveController>::Require(who);
 }
 

@@ -50,7 +50,7 @@ Routine Oficina::AtualizarBotoesSkin() {
   if (Carro::Instance()) VerificarBotoesDisponiveis();
 }
 
-Carro& Oficina::CarroAtual() const {
+Carro& Oficina::CurrentCar() const {
   Carro* c = Carro::Instance().get();
   if (!c) throw GameError("Oficina: there is no current car to tune");
   return *c;
@@ -64,7 +64,7 @@ SaveController& Oficina::Save() {
 // ---- stance ----
 
 void Oficina::TamanhoAroCarro(Slider& slider) {
-  Carro& c = CarroAtual();
+  Carro& c = CurrentCar();
   float v = slider.Value();
   c.TamanhoAro(v);
   SaveController& s = Save();
@@ -72,7 +72,7 @@ void Oficina::TamanhoAroCarro(Slider& slider) {
 }
 
 void Oficina::TalaRodaCarro(Slider& slider) {
-  Carro& c = CarroAtual();
+  Carro& c = CurrentCar();
   float v = slider.Value();
   c.TalaRoda(v);
   SaveController& s = Save();
@@ -80,7 +80,7 @@ void Oficina::TalaRodaCarro(Slider& slider) {
 }
 
 void Oficina::PosicaoRodaCarroFrente(Slider& slider) {
-  Carro& c = CarroAtual();
+  Carro& c = CurrentCar();
   float v = slider.Value();
   c.PosicaoRodaCarroFrente(v);
   SaveController& s = Save();
@@ -88,7 +88,7 @@ void Oficina::PosicaoRodaCarroFrente(Slider& slider) {
 }
 
 void Oficina::PosicaoRodaCarroTras(Slider& slider) {
-  Carro& c = CarroAtual();
+  Carro& c = CurrentCar();
   float v = slider.Value();
   c.PosicaoRodaCarroTras(v);
   SaveController& s = Save();
@@ -96,7 +96,7 @@ void Oficina::PosicaoRodaCarroTras(Slider& slider) {
 }
 
 void Oficina::SetFrontSuspension(Slider& slider) {
-  Carro& c = CarroAtual();
+  Carro& c = CurrentCar();
   float v = slider.Value();
   VehicleTuner::SetFrontSuspensionsDistances(c.carro.rigCarScript, v);
   SaveController& s = Save();
@@ -104,7 +104,7 @@ void Oficina::SetFrontSuspension(Slider& slider) {
 }
 
 void Oficina::SetRearSuspension(Slider& slider) {
-  Carro& c = CarroAtual();
+  Carro& c = CurrentCar();
   float v = slider.Value();
   VehicleTuner::SetRearSuspensionsDistances(c.carro.rigCarScript, v);
   SaveController& s = Save();
@@ -112,7 +112,7 @@ void Oficina::SetRearSuspension(Slider& slider) {
 }
 
 void Oficina::SetFrontCambers(Slider& slider) {
-  Carro& c = CarroAtual();
+  Carro& c = CurrentCar();
   float v = slider.Value();
   SaveController& s = Save();
   Carro* doSave = s.carro.As<Carro>().get();
@@ -122,7 +122,7 @@ void Oficina::SetFrontCambers(Slider& slider) {
 }
 
 void Oficina::SetRearCambers(Slider& slider) {
-  Carro& c = CarroAtual();
+  Carro& c = CurrentCar();
   float v = slider.Value();
   VehicleTuner::SetRearCambers(c.carro.rigCarScript, v);
   SaveController& s = Save();
@@ -132,7 +132,7 @@ void Oficina::SetRearCambers(Slider& slider) {
 // ---- paint finish ----
 
 void Oficina::MudarSmoothnesCorCarro(Slider& slider) {
-  Carro& c = CarroAtual();
+  Carro& c = CurrentCar();
   float v = slider.Value();
   c.carro.corCarro_Glossiness = v;
   c.MudarCorCarro();
@@ -141,7 +141,7 @@ void Oficina::MudarSmoothnesCorCarro(Slider& slider) {
 }
 
 void Oficina::MudarMetalicCorCarro(Slider& slider) {
-  Carro& c = CarroAtual();
+  Carro& c = CurrentCar();
   float v = slider.Value();
   c.carro.corCarro_Metallic = v;
   c.MudarCorCarro();
@@ -150,7 +150,7 @@ void Oficina::MudarMetalicCorCarro(Slider& slider) {
 }
 
 void Oficina::MudarSmoothnes(Slider& slider) {
-  Carro& c = CarroAtual();
+  Carro& c = CurrentCar();
   float v = slider.Value();
   c.rodas.corRoda_Glossiness = v;
   c.MudarCorRoda();
@@ -159,7 +159,7 @@ void Oficina::MudarSmoothnes(Slider& slider) {
 }
 
 void Oficina::MudarMetalicRoda(Slider& slider) {
-  Carro& c = CarroAtual();
+  Carro& c = CurrentCar();
   float v = slider.Value();
   c.rodas.corRoda_Metallic = v;
   c.MudarCorRoda();
@@ -170,16 +170,16 @@ void Oficina::MudarMetalicRoda(Slider& slider) {
 // ---- selections ----
 
 void Oficina::MudarRoda(int roda) {
-  Carro& c = CarroAtual();
+  Carro& c = CurrentCar();
   c.MudarRodaCarro(roda);
   // The newly shown models carry their own authored paint.
   c.MudarCorRoda();
 }
 
-void Oficina::TamanhoRodaCarro(int tamanho) { CarroAtual().MudarTamanhoRoda(tamanho); }
+void Oficina::TamanhoRodaCarro(int tamanho) { CurrentCar().MudarTamanhoRoda(tamanho); }
 
 void Oficina::MudarRoncoCarro(int value) {
-  Carro& c = CarroAtual();
+  Carro& c = CurrentCar();
   c.MudarRonco(value);
   SaveController& s = Save();
   s.SetPeca(c.carro.idCarro, s.pecaCarro.ronco, value);
@@ -192,14 +192,14 @@ const char* RotuloTracao(int num) { return num == 1 ? "FWD" : num == 2 ? "RWD" :
 void Oficina::SetTracao(int num) {
   const char* rotulo = RotuloTracao(num);
   if (!rotulo) return;
-  CarroAtual().MudarTracao(num);
+  CurrentCar().MudarTracao(num);
   if (Text* t = tipoTracao.get()) t->SetText(rotulo);
 }
 
 // ---- switches ----
 
 void Oficina::InstalarTurbo(bool value) {
-  Carro& c = CarroAtual();
+  Carro& c = CurrentCar();
   SaveController& s = Save();
   s.SetPecaBoll(c.carro.idCarro, s.pecaCarro.turbo, value);
   GameObject& nota = c.ronco.roncos->Child(c.ronco.roncoSelecionado);
@@ -207,7 +207,7 @@ void Oficina::InstalarTurbo(bool value) {
 }
 
 void Oficina::InstalarNeon(bool instalar) {
-  Carro& c = CarroAtual();
+  Carro& c = CurrentCar();
   SaveController& s = Save();
   s.SetPecaBoll(c.carro.idCarro, s.pecaCarro.neon, instalar);
   c.neonCarro.neonCarroInstalado = instalar;
@@ -217,7 +217,7 @@ void Oficina::InstalarNeon(bool instalar) {
 }
 
 void Oficina::TestarRoncoMoto(bool value) {
-  Carro& c = CarroAtual();
+  Carro& c = CurrentCar();
   // Every note switches, so a note chosen while the test runs follows the pedal too.
   for (int i = 0; i <= c.ronco.qtdRoncos; ++i) {
     GameObject& nota = c.ronco.roncos->Child(i);
@@ -231,7 +231,7 @@ void Oficina::TestarRoncoMoto(bool value) {
 // ---- skins ----
 
 void Oficina::MostrarSkin(int skin) {
-  Carro& c = CarroAtual();
+  Carro& c = CurrentCar();
   const int id = c.carro.idCarro;
   c.carroSkin.numSkin = skin;
   // Only an unlocked skin becomes the stored choice: a locked one is tried on, and the next
@@ -248,7 +248,7 @@ void Oficina::MostrarSkin(int skin) {
 }
 
 void Oficina::VoltarSkins() {
-  Carro& c = CarroAtual();
+  Carro& c = CurrentCar();
   c.carroSkin.numSkin = auxNumSkin;
   Save().SetSkinCarro(c.carro.idCarro, auxNumSkin);
   SetActiveIfPresent(bntLiberarSkin, false);
@@ -261,7 +261,7 @@ void Oficina::LiberarSkinCarro() {
 }
 
 void Oficina::LiberarSkinCarroDpsDoAds() {
-  Carro& c = CarroAtual();
+  Carro& c = CurrentCar();
   SetActiveIfPresent(bntLiberarSkin, false);
   const int skin = c.carroSkin.numSkin;
   Save().SetPrecoSkinCarro(c.carro.idCarro, skin, 0);
@@ -271,13 +271,13 @@ void Oficina::LiberarSkinCarroDpsDoAds() {
 
 void Oficina::VerificarBotoesDisponiveis() {
   // Entry 0 of the skin textures stands for the car's own paint.
-  MostrarBotoesSkin(CarroAtual(), skin0, skin1, skin2);
+  MostrarBotoesSkin(CurrentCar(), skin0, skin1, skin2);
 }
 
 // ---- entering and leaving ----
 
 void Oficina::EntrarOficina() {
-  Carro& c = CarroAtual();
+  Carro& c = CurrentCar();
   c.AtivarAnimatorRodas();
   c.carro.carroDentroOficina = true;
   auxNumSkin = c.carroSkin.numSkin;
@@ -287,11 +287,11 @@ void Oficina::EntrarOficina() {
 }
 
 void Oficina::SairOficina() {
-  Carro& c = CarroAtual();
+  Carro& c = CurrentCar();
   c.DesativarAnimatorRodas();
   c.carro.carroDentroOficina = false;
 }
 
-void Oficina::VoltarFisicaCarro() { CarroAtual().carro.rigidCarro->SetKinematic(false); }
+void Oficina::VoltarFisicaCarro() { CurrentCar().carro.rigidCarro->SetKinematic(false); }
 
 }  // namespace slammed

@@ -96,7 +96,7 @@ class Oficina : public Component {
  private:
   Routine AtualizarBotoesSkin();
   // The current car; throws GameError when there is none.
-  Carro& CarroAtual() const;
+  Carro& CurrentCar() const;
   // The cached save controller, found again when it is missing; throws GameError without one.
   SaveController& Save();
 };
