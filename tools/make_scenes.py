@@ -787,6 +787,7 @@ def map_scene(scene, title, prize, race, track):
         ctrls += [
             node("RaceTracker", comp(
                 "RaceTracker", raceType="Circuit", laps=2, opponentCount=3, playerGridSlot=0, countdownSeconds=3,
+                playerGraceSeconds=20,
                 opponentTemplates=[f"Oponentes/{c}" for c in race["opponents"]], ResourceFolder="PlayerVehicles/",
                 ui=f"{C}/Corrida")),
             node("RaceMapHooks", comp("RaceMapHooks", nomeCarros=CARS, ResourceFolder="PlayerVehicles/")),

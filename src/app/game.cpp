@@ -5,6 +5,7 @@
 
 #include "ads/reward_dispatch.h"
 #include "ads/types.h"
+#include "app/race_commands.h"
 #include "app/workshop_commands.h"
 #include "car/carro.h"
 #include "car/carro_json.h"
@@ -61,6 +62,7 @@ void RegisterAllTypes() {
 CommandRegistry GameCommands() {
   CommandRegistry commands = Console::StandardCommands();
   AddWorkshopCommands(commands);
+  AddRaceCommands(commands);
   return commands;
 }
 
@@ -135,9 +137,18 @@ ConsoleHooks Game::Hooks() {
   };
   h.visibleCars = [this] {
     std::vector<std::pair<GameObject*, Json>> out;
-    for (Carro* car : world_->FindObjectsOfType<Carro>())
-      out.emplace_back(&car->gameObject(),
-                       Json{{"idCarro", car->carro.idCarro}, {"numSkin", car->carroSkin.numSkin}});
+    for (Carro* car : world_->FindObjectsOfType<Carro>()) {
+      GameObject& o = car->gameObject();
+      const Vec3 p = o.Position();
+      // Where the car is and where it goes: heading in degrees about +y (0 = +z), speed in km/h.
+      VehicleRig* rig = o.GetComponent<VehicleRig>();
+      if (!rig) rig = o.GetComponentInChildren<VehicleRig>(true);
+      out.emplace_back(&o, Json{{"idCarro", car->carro.idCarro},
+                                {"numSkin", car->carroSkin.numSkin},
+                                {"position", Json::array({FloatJson(p.x), FloatJson(p.y), FloatJson(p.z)})},
+                                {"heading", FloatJson(o.Rotation().YawDegrees())},
+                                {"speed", FloatJson(rig ? rig->SpeedKmh() : 0.0f)}});
+    }
     return out;
   };
   h.describePref = [](const std::string&, const PrefValue& value, Json& out) {

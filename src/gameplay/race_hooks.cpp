@@ -107,8 +107,10 @@ void RaceMapHooks::OnCountdownBegan(RaceTracker& race) {
   if (race.Type() != RaceType::TimeTrial) ShowControls(true);
 }
 
-void RaceMapHooks::OnPlayerFinished(RaceTracker&, int rank) {
-  if (rank != 1) return;
+void RaceMapHooks::OnPlayerFinished(RaceTracker& race, int rank) {
+  // Only a win opens the prize: a player whose race ended without a finish has not won.
+  const RacerStatistics* player = race.Player();
+  if (rank != 1 || (player && player->DidNotFinish())) return;
   GameController* gc = GameController::Instance();
   // A map without a prize has nothing to unlock.
   if (!gc || gc->premios.sceneName.empty()) return;

@@ -265,6 +265,74 @@ show json
   EXPECT_EQ(height.back()["value"], 0.3);
 }
 
+TEST(PlayerSessions, APlayerWhoNeverDrivesLosesTheRaceAfterTheGraceTimeAndOpensNoPrize) {
+  ScratchDir dir("lost");
+  ScriptOutput run = RunConsole(dir, R"(tap Correr
+wait 8
+race
+show json
+wait 400
+race
+show json
+prefs Mapa
+)");
+  ASSERT_EQ(run.status, 0) << run.Text();
+  std::vector<Json> races = run.Objects("racers");
+  ASSERT_EQ(races.size(), 2u) << run.Text();
+
+  // Under way: every racer by rank, the player's car among them and not done.
+  const Json& during = races[0];
+  EXPECT_EQ(during["phase"], "running") << during;
+  EXPECT_EQ(during["laps"], 2);
+  ASSERT_EQ(during["racers"].size(), 4u) << during;
+  int players = 0;
+  for (std::size_t i = 0; i < during["racers"].size(); ++i) {
+    const Json& r = during["racers"][i];
+    EXPECT_EQ(r["rank"], static_cast<int>(i) + 1) << r;
+    EXPECT_EQ(r["lap"], 1) << r;
+    EXPECT_EQ(r["lapTimes"], Json::array()) << r;
+    EXPECT_TRUE(r["bestLap"].is_null()) << r;
+    EXPECT_EQ(r["finished"], false) << r;
+    EXPECT_EQ(r["status"], "racing") << r;
+    players += r["player"] == true;
+  }
+  EXPECT_EQ(players, 1);
+  EXPECT_FALSE(during.contains("result"));
+
+  // At the end: the opponents crossed the line with their lap times, the player did not finish.
+  const Json& after = races[1];
+  EXPECT_EQ(after["phase"], "completed") << after;
+  ASSERT_TRUE(after.contains("result")) << after;
+  EXPECT_EQ(after["result"]["won"], false);
+  EXPECT_EQ(after["result"]["rank"], 4);
+  EXPECT_EQ(after["result"]["status"], "did not finish");
+  for (const Json& r : after["racers"]) {
+    if (r["player"] == true) {
+      EXPECT_EQ(r["finished"], false) << r;
+      EXPECT_EQ(r["rank"], 4) << r;
+      continue;
+    }
+    EXPECT_EQ(r["finished"], true) << r;
+    ASSERT_EQ(r["lapTimes"].size(), 2u) << r;
+    EXPECT_EQ(r["bestLap"], std::min(r["lapTimes"][0].get<double>(), r["lapTimes"][1].get<double>())) << r;
+  }
+  // No prize: the next track stays locked.
+  for (const std::string& line : run.Starting("{\"key\":\"Mapa "))
+    EXPECT_EQ(line.find("PistaSerra"), std::string::npos) << line;
+
+  // The cars in show json carry where they are, their heading and their speed.
+  std::size_t cars = 0;
+  for (const Json& j : run.Objects("type")) {
+    if (j["type"] != "car") continue;
+    ++cars;
+    ASSERT_TRUE(j["value"]["position"].is_array()) << j;
+    EXPECT_EQ(j["value"]["position"].size(), 3u) << j;
+    EXPECT_TRUE(j["value"]["heading"].is_number()) << j;
+    EXPECT_GE(j["value"]["speed"].get<double>(), 0) << j;
+  }
+  EXPECT_EQ(cars, 8u) << run.Text();
+}
+
 TEST(PlayerSessions, AControlInAClosedSectionIsNamedWithWhatOpensItAndTheHelpsExampleMatches) {
   ScratchDir dir("closed");
   ScriptOutput run = RunConsole(dir, R"(tap PainelSkins/skin1

@@ -328,7 +328,29 @@ void RaceTracker::Update() {
     r->timeLeft_ = 0;
     if (!r->finished_) Finish(*r, true);
   }
+  CheckPlayerGrace();
   UpdateRanks();
+}
+
+void RaceTracker::CheckPlayerGrace() {
+  RacerStatistics* p = player_.get();
+  if (!p || p->finished_ || phase_ != RacePhase::Running) return;
+  const double now = world().Time();
+  if (graceEnd_ < 0) {
+    // The wait begins once every opponent is out of the race (a race without opponents has none).
+    auto all = Racers();
+    const bool opponents = std::any_of(all.begin(), all.end(), [](auto* s) { return !s->player_; });
+    const bool opponentsOut =
+        std::all_of(all.begin(), all.end(), [](auto* s) { return s->player_ || s->finished_; });
+    if (!opponents || !opponentsOut) return;
+    graceEnd_ = now + FiniteAtLeastZero(def_.playerGraceSeconds);
+  }
+  if (now >= graceEnd_) Finish(*p, true, true);
+}
+
+float RaceTracker::PlayerGraceRemaining() const {
+  if (graceEnd_ < 0) return -1;
+  return static_cast<float>(std::max(0.0, graceEnd_ - world().Time()));
 }
 
 void RaceTracker::Track(RacerStatistics& r) {
@@ -369,9 +391,10 @@ void RaceTracker::CountLap(RacerStatistics& r) {
   if (r.lapsCompleted_ >= std::max(1, def_.laps)) Finish(r, false);
 }
 
-void RaceTracker::Finish(RacerStatistics& r, bool knockedOut) {
+void RaceTracker::Finish(RacerStatistics& r, bool knockedOut, bool didNotFinish) {
   r.finished_ = true;
-  r.knockedOut_ = knockedOut;
+  r.knockedOut_ = knockedOut && !didNotFinish;
+  r.didNotFinish_ = didNotFinish;
   r.finishTime_ = RaceTime();
   // Finishers take the places from the top, racers who ran out of time from the bottom.
   r.finalRank_ = knockedOut ? static_cast<int>(racers_.size()) - knockedOut_++ : ++finishers_;
@@ -396,7 +419,7 @@ void RaceTracker::PlayerRaceEnd(RacerStatistics& r) {
 
 void RaceTracker::UpdateRanks() {
   std::vector<RacerStatistics*> v = Racers();
-  auto group = [](const RacerStatistics* s) { return s->finished_ ? (s->knockedOut_ ? 2 : 0) : 1; };
+  auto group = [](const RacerStatistics* s) { return s->finished_ ? (s->knockedOut_ || s->didNotFinish_ ? 2 : 0) : 1; };
   std::stable_sort(v.begin(), v.end(), [&](const RacerStatistics* a, const RacerStatistics* b) {
     int ga = group(a), gb = group(b);
     if (ga != gb) return ga < gb;

@@ -53,6 +53,9 @@ struct RaceSettings {
   bool addLapTrigger = true;
   // After the player's finish the car drives on along the racing line by itself.
   bool autopilotAfterFinish = true;
+  // Seconds a player who has not finished may go on once the last opponent is out of the race;
+  // then their race ends without a finish (ranked behind every finisher).
+  float playerGraceSeconds = 20;
 };
 
 // The scene's race manager (one per race map). At its start it loads the race preferences (the
@@ -106,6 +109,9 @@ class RaceTracker : public Component {
   float CountdownRemaining() const;
   // Game time since the racers were released (0 before).
   float RaceTime() const;
+  // Seconds left before a player who has not finished is taken out of the race, once every
+  // opponent is out; a negative number while that wait has not begun.
+  float PlayerGraceRemaining() const;
 
   // ---- respawn ----
   // Puts `car` (a racer's root object) 0.1 above the last path node it passed (its grid slot
@@ -139,7 +145,8 @@ class RaceTracker : public Component {
   void Release();
   void Track(RacerStatistics& racer);
   void CountLap(RacerStatistics& racer);
-  void Finish(RacerStatistics& racer, bool knockedOut);
+  void Finish(RacerStatistics& racer, bool knockedOut, bool didNotFinish = false);
+  void CheckPlayerGrace();
   void PlayerRaceEnd(RacerStatistics& racer);
   void UpdateRanks();
   void EndCollisionFree(RacerStatistics& racer);
@@ -154,6 +161,7 @@ class RaceTracker : public Component {
   bool autopilot_ = false;
   int finishers_ = 0;
   int knockedOut_ = 0;
+  double graceEnd_ = -1;  // game time the player's race ends without a finish; -1 when not waiting
 
   std::vector<Ref<GameObject>> nodes_;
   std::vector<float> nodeRadius_;

@@ -63,6 +63,13 @@ class RacerStatistics : public Component {
   bool Finished() const { return finished_; }
   // Ran out of time in a checkpoint race (also Finished, ranked behind every finisher).
   bool KnockedOut() const { return knockedOut_; }
+  // The race ended for the player before they finished: every opponent was out and the grace
+  // time ran out (also Finished, ranked behind every finisher).
+  bool DidNotFinish() const { return didNotFinish_; }
+  // Crossed the finish line of the last lap (neither knocked out nor out of the race).
+  bool CrossedFinish() const { return finished_ && !knockedOut_ && !didNotFinish_; }
+  // Won the race: crossed the finish line first.
+  bool Won() const { return CrossedFinish() && finalRank_ == 1; }
   int FinalRank() const { return finalRank_; }
   float FinishTime() const { return finishTime_; }
   // The racer's clock: counts down only in a checkpoint race; checkpoints add to it.
@@ -99,6 +106,7 @@ class RacerStatistics : public Component {
   int rank_ = 0;
   bool finished_ = false;
   bool knockedOut_ = false;
+  bool didNotFinish_ = false;
   int finalRank_ = 0;
   float finishTime_ = 0;
   float timeLeft_ = 0;

@@ -56,6 +56,7 @@ void RegisterRaceTypes() {
       .Field("checkpointStartTime", &RaceTracker::def_, &S::checkpointStartTime)
       .Field("addLapTrigger", &RaceTracker::def_, &S::addLapTrigger)
       .Field("autopilotAfterFinish", &RaceTracker::def_, &S::autopilotAfterFinish)
+      .Field("playerGraceSeconds", &RaceTracker::def_, &S::playerGraceSeconds)
       .Field("ui", &RaceTracker::ui_)
       .Handler("StartCountdown", &RaceTracker::StartCountdown)
       .Handler("SetPlayerAutopilot", &RaceTracker::SetPlayerAutopilot);

@@ -253,6 +253,51 @@ TEST_F(RaceTest, WholeRaceOfTwoOpponentsAndThePlayerOnAutopilotEndsInRankOrder) 
   EXPECT_EQ(race(), first);
 }
 
+TEST_F(RaceTest, APlayerWhoNeverMovesIsOutOfTheRaceTheGraceTimeAfterTheLastOpponentFinishes) {
+  Load({{"laps", 1},
+        {"opponentCount", 2},
+        {"opponentTemplates", {"Opponents/Quick", "Opponents/Steady"}},
+        {"playerCarName", "Coupe"},
+        {"countdownSeconds", 0},
+        {"playerGraceSeconds", 5}});
+  Ui().StartCountDown();
+  EXPECT_LT(Race().PlayerGraceRemaining(), 0);
+  auto opponentsDone = [&] {
+    for (RacerStatistics* r : Race().Racers())
+      if (!r->IsPlayer() && !r->Finished()) return false;
+    return true;
+  };
+  ASSERT_TRUE(RunUntil(opponentsDone, 200));
+  world_->Step(kFrame);
+  // The wait has begun; the player is still in the race until it runs out.
+  EXPECT_FALSE(Player().Finished());
+  EXPECT_EQ(Race().Phase(), RacePhase::Running);
+  EXPECT_NEAR(Race().PlayerGraceRemaining(), 5, 2 * kFrame);
+  ASSERT_TRUE(RunUntil([&] { return Player().Finished(); }, 6));
+  EXPECT_NEAR(Race().PlayerGraceRemaining(), 0, 1e-6);
+  EXPECT_TRUE(Player().DidNotFinish());
+  EXPECT_FALSE(Player().KnockedOut());
+  EXPECT_FALSE(Player().CrossedFinish());
+  EXPECT_FALSE(Player().Won());
+  EXPECT_EQ(Player().FinalRank(), 3);
+  EXPECT_EQ(Player().Rank(), 3);
+  EXPECT_EQ(Race().Phase(), RacePhase::Completed);
+  EXPECT_TRUE(Ui().RaceCompletedShown());
+  EXPECT_EQ(std::count_if(journal_.begin(), journal_.end(),
+                          [](auto& l) { return l.rfind("player finished rank 3", 0) == 0; }),
+            1);
+  for (RacerStatistics* r : Race().Racers())
+    if (!r->IsPlayer()) EXPECT_TRUE(r->CrossedFinish());
+  EXPECT_TRUE(Race().Standings().front()->Won());
+
+  // Alone on the track there is no opponent to wait for: the race waits for the player.
+  Load({{"laps", 1}, {"opponentCount", 0}, {"playerCarName", "Coupe"}, {"countdownSeconds", 0},
+        {"playerGraceSeconds", 0}});
+  Ui().StartCountDown();
+  EXPECT_FALSE(RunUntil([&] { return Player().Finished(); }, 10));
+  EXPECT_LT(Race().PlayerGraceRemaining(), 0);
+}
+
 TEST_F(RaceTest, LapsCountOverEveryPathNodeAndCheckpointsRegisterOncePerLap) {
   Load({{"laps", 3}, {"opponentCount", 0}, {"playerCarName", "Coupe"}, {"countdownSeconds", 0}});
   Race().StartCountdown();
