@@ -162,7 +162,7 @@ float SongSample(std::uint32_t song, MusicPart part, double t) {
 
 // ---- the mixer ----
 
-AudioMixer::AudioMixer(int sampleRate) : rate_(std::clamp(sampleRate, 8000, 192000)), mix_(kChunk), system_(kChunk) {
+AudioMixer::AudioMixer(int sampleRate) : rate_(std::clamp(sampleRate, 8000, 192000)), left_(kChunk), right_(kChunk), mix_(kChunk), system_(kChunk) {
   speakerLow_.HighPass(180, 0.8f, static_cast<float>(rate_));
   speakerHigh_.LowPass(4500, 0.9f, static_cast<float>(rate_));
 }
@@ -184,7 +184,7 @@ State* AudioMixer::Claim(std::array<State, kMaxVoices>& states, std::uint64_t id
 void AudioMixer::RenderEngine(Engine& s, const EngineVoice& v, int frames) {
   const float sr = static_cast<float>(rate_);
   const float startRpm = s.rpm > 0 ? s.rpm : v.rpm;
-  const float startGain = s.gain;
+  const float startGain = s.gain, startPan = s.used && s.rpm > 0 ? s.pan : v.pan;
   const float inv = 1.0f / static_cast<float>(frames);
   const float cylinders = static_cast<float>(v.cylinders);
   // Brighter with throttle; the ratio between neighbouring harmonics of a firing pulse.
@@ -216,15 +216,17 @@ void AudioMixer::RenderEngine(Engine& s, const EngineVoice& v, int frames) {
     // Intake and exhaust roar: noise that follows the throttle.
     s.roar += 0.15f * (Noise(s.noise) - s.roar);
     const float sample = s.pulse * sum / norm + s.roar * (0.1f + 0.3f * v.load) * v.roughness;
-    mix_[i] += gain * 0.8f * sample;
+    Place(i, gain * 0.8f * sample, startPan + (v.pan - startPan) * k);
   }
   s.rpm = v.rpm;
   s.gain = v.volume;
+  s.pan = v.pan;
 }
 
 void AudioMixer::RenderTurbo(Turbo& s, const TurboVoice& v, int frames) {
   const float sr = static_cast<float>(rate_);
   const float startGain = s.gain, startPitch = s.pitch > 0 ? s.pitch : v.pitch;
+  const float startPan = s.gain > 0 ? s.pan : v.pan;
   const float inv = 1.0f / static_cast<float>(frames);
   // A lift with the turbo spooled vents it: a hiss that falls in pitch.
   if (v.blowOffs > s.blowOffs) {
@@ -248,10 +250,11 @@ void AudioMixer::RenderTurbo(Turbo& s, const TurboVoice& v, int frames) {
     } else {
       s.blowOff = 0;
     }
-    mix_[i] += sample;
+    Place(i, sample, startPan + (v.pan - startPan) * k);
   }
   s.gain = v.volume;
   s.pitch = v.pitch;
+  s.pan = v.pan;
 }
 
 void AudioMixer::RenderSqueal(Squeal& s, const SquealVoice& v, int frames) {
@@ -260,16 +263,20 @@ void AudioMixer::RenderSqueal(Squeal& s, const SquealVoice& v, int frames) {
   const float startGain = s.gain;
   const float inv = 1.0f / static_cast<float>(frames);
   const double f = 820 + 260 * v.slip;
+  const float startPan = s.gain > 0 ? s.pan : v.pan;
   for (int i = 0; i < frames; ++i) {
-    const float gain = startGain + (target - startGain) * static_cast<float>(i + 1) * inv;
+    const float k = static_cast<float>(i + 1) * inv;
+    const float gain = startGain + (target - startGain) * k;
     s.wobble += 7.0 / sr;
     s.wobble -= std::floor(s.wobble);
     s.phase += f * (1 + 0.03 * std::sin(kTau * s.wobble)) / sr;
     s.phase -= std::floor(s.phase);
     const float theta = static_cast<float>(kTau * s.phase);
-    mix_[i] += gain * 0.3f * (std::sin(theta) + 0.3f * std::sin(2 * theta) + 0.15f * Noise(s.noise));
+    Place(i, gain * 0.3f * (std::sin(theta) + 0.3f * std::sin(2 * theta) + 0.15f * Noise(s.noise)),
+          startPan + (v.pan - startPan) * k);
   }
   s.gain = target;
+  s.pan = v.pan;
 }
 
 void AudioMixer::RenderMusic(Music& s, const MusicVoice& v, std::uint64_t serial, int frames, float* bus) {
@@ -309,6 +316,8 @@ void AudioMixer::Render(const AudioSnapshot& snapshot, float* out, int frames) {
   int done = 0;
   while (done < frames) {
     const int n = std::min(kChunk, frames - done);
+    std::fill_n(left_.begin(), n, 0.0f);
+    std::fill_n(right_.begin(), n, 0.0f);
     std::fill_n(mix_.begin(), n, 0.0f);
     std::fill_n(system_.begin(), n, 0.0f);
     for (const EngineVoice& v : snapshot.engines)
@@ -332,9 +341,9 @@ void AudioMixer::Render(const AudioSnapshot& snapshot, float* out, int frames) {
     }
     float* o = out + 2 * static_cast<std::ptrdiff_t>(done);
     for (int i = 0; i < n; ++i) {
-      const float y = SoftLimit(kMasterGain * (mix_[i] + system_[i]));
-      o[2 * i] = y;
-      o[2 * i + 1] = y;
+      const float middle = mix_[i] + system_[i];
+      o[2 * i] = SoftLimit(kMasterGain * (left_[i] + middle));
+      o[2 * i + 1] = SoftLimit(kMasterGain * (right_[i] + middle));
     }
     done += n;
   }

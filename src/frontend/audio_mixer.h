@@ -2,6 +2,7 @@
 // project's own music from AudioSnapshots, with the music's filters and the car speaker shaping.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -42,14 +43,14 @@ class AudioMixer {
     std::uint64_t id = 0;
     bool used = false;
     double phase = 0;
-    float gain = 0, rpm = 0, pulse = 1, roar = 0;
+    float gain = 0, rpm = 0, pulse = 1, roar = 0, pan = 0;
     std::uint32_t noise = 1;
   };
   struct Turbo {
     std::uint64_t id = 0;
     bool used = false;
     double phase = 0;
-    float gain = 0, pitch = 1;
+    float gain = 0, pitch = 1, pan = 0;
     int blowOffs = 0;
     float blowOff = 0, blowOffGain = 0;  // envelope of the blow-off sound
     Biquad band;
@@ -59,7 +60,7 @@ class AudioMixer {
     std::uint64_t id = 0;
     bool used = false;
     double phase = 0, wobble = 0;
-    float gain = 0;
+    float gain = 0, pan = 0;
     std::uint32_t noise = 11;
   };
   struct Music {
@@ -78,13 +79,19 @@ class AudioMixer {
   void RenderTurbo(Turbo& s, const TurboVoice& v, int frames);
   void RenderSqueal(Squeal& s, const SquealVoice& v, int frames);
   void RenderMusic(Music& s, const MusicVoice& v, std::uint64_t serial, int frames, float* bus);
+  // Adds one panned sample of a car sound to the left and right buses.
+  void Place(int i, float sample, float pan) {
+    left_[i] += sample * std::min(1.0f, 1 - pan);
+    right_[i] += sample * std::min(1.0f, 1 + pan);
+  }
 
   int rate_;
   std::array<Engine, kMaxVoices> engines_{};
   std::array<Turbo, kMaxVoices> turbos_{};
   std::array<Squeal, kMaxVoices> squeals_{};
   std::array<Music, kMaxVoices> music_{};
-  std::vector<float> mix_, system_;  // mono buses, sized once (grown only for longer calls)
+  // Buses, sized once: car sounds left and right, music in the middle, the sound system apart.
+  std::vector<float> left_, right_, mix_, system_;
   Biquad speakerLow_, speakerHigh_;
 };
 

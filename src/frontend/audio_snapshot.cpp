@@ -42,6 +42,16 @@ T* EnabledOn(const GameObject& o) {
   return c && c->IsActiveAndEnabled() ? c : nullptr;
 }
 
+// Where `at` lies across the listener: -1 far left .. 1 far right, centred within `near` metres.
+float PanOf(Vec3 at, const GameObject* ears, float near) {
+  if (!ears) return 0;
+  const Vec3 d = at - ears->Position();
+  const float dist = d.Magnitude();
+  if (!std::isfinite(dist) || dist <= 1e-3f) return 0;
+  const float across = d.Dot(ears->Rotation().Rotate({1, 0, 0}));
+  return Finite01(across / std::max(dist, std::max(near, 0.01f)) * 0.5f + 0.5f) * 2 - 1;
+}
+
 }  // namespace
 
 void ClipSong(std::string_view clip, std::uint32_t& song, MusicPart& part) {
@@ -85,13 +95,16 @@ void CaptureAudio(const World& world, const AudioCaptureSettings& settings, Audi
     if (auto* synth = dynamic_cast<EngineSynth*>(&c)) {
       if (!synth->Running() || !(synth->Volume() > 0)) return true;
       const EngineSynthDef& def = synth->Def();
+      const GameObject* hears = synth->Listener() ? synth->Listener() : ears;
+      const float pan = PanOf(synth->gameObject().Position(), hears, def.minDistance);
       out.engines.push_back({.id = IdOf(synth),
                              .rpm = std::isfinite(synth->Rpm()) ? std::clamp(synth->Rpm(), 0.0f, 30000.0f) : 0.0f,
                              .load = Finite01(synth->Load()),
                              .volume = Finite01(synth->Volume()),
                              .cylinders = std::clamp(def.cylinders, 1, 16),
                              .brightness = Finite01(def.brightness),
-                             .roughness = Finite01(def.roughness)});
+                             .roughness = Finite01(def.roughness),
+                             .pan = pan});
       // The car's tyres, placed and scaled like its engine note.
       if (const VehicleRig* rig = RigAbove(synth->gameObject())) {
         float slip = TyreSlip(*rig);
@@ -103,18 +116,21 @@ void CaptureAudio(const World& world, const AudioCaptureSettings& settings, Audi
           } else {
             gain *= synth->Attenuation();
           }
-          out.squeals.push_back({.id = IdOf(rig), .slip = slip, .volume = Finite01(gain)});
+          out.squeals.push_back({.id = IdOf(rig), .slip = slip, .volume = Finite01(gain), .pan = pan});
         }
       }
     } else if (auto* turbo = dynamic_cast<TurboSound*>(&c)) {
       const GameObject* note = turbo->gameObject().Parent();
       const EngineSynth* synth = note ? note->GetComponent<EngineSynth>() : nullptr;
       const float distance = synth ? synth->Attenuation() : 1.0f;
+      const GameObject* hears = synth && synth->Listener() ? synth->Listener() : ears;
+      const float pan = PanOf(turbo->gameObject().Position(), hears, synth ? synth->Def().minDistance : 5.0f);
       out.turbos.push_back({.id = IdOf(turbo),
                             .pitch = std::isfinite(turbo->Pitch()) ? std::clamp(turbo->Pitch(), 0.1f, 4.0f) : 1.0f,
                             .volume = Finite01(turbo->Volume()),
                             .blowOffVolume = Finite01(turbo->MasterVolume() * distance),
-                            .blowOffs = turbo->BlowOffs()});
+                            .blowOffs = turbo->BlowOffs(),
+                            .pan = pan});
     } else if (auto* source = dynamic_cast<AudioSource*>(&c)) {
       if (!source->Audible() || source->IsPaused() || source->Clip().empty()) return true;
       MusicVoice m;

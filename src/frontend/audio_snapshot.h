@@ -26,6 +26,7 @@ struct EngineVoice {
   int cylinders = 4;
   float brightness = 0.5f;
   float roughness = 0.2f;
+  float pan = 0;          // -1 left of the listener .. 1 right
 };
 
 // A turbo whistle on an installed turbo.
@@ -35,6 +36,7 @@ struct TurboVoice {
   float volume = 0;
   float blowOffVolume = 0;  // loudness of a blow-off (master volume and distance)
   int blowOffs = 0;       // count of throttle lifts with the turbo spooled; a rise plays one
+  float pan = 0;
 };
 
 // A car's tyres: slip 0 (gripping) to 1 (sliding hard).
@@ -42,6 +44,7 @@ struct SquealVoice {
   std::uint64_t id = 0;
   float slip = 0;
   float volume = 0;       // distance fall-off and the player's engine volume
+  float pan = 0;
 };
 
 // Which share of a song a clip holds: the sound system plays one song over three speakers.
@@ -86,6 +89,7 @@ float TyreSlip(const VehicleRig& rig);
 // Fills `out` from the world's active components (reusing its storage): every enabled engine
 // synthesizer that runs, every enabled whistle on an active object (a turbo that is not installed
 // is hidden), one squeal per rig, every audible music source with the filters on its object.
+// Car sounds are panned by where they lie to the listener's right; music plays in the middle.
 void CaptureAudio(const World& world, const AudioCaptureSettings& settings, AudioSnapshot& out);
 
 }  // namespace slammed::frontend

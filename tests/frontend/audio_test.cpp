@@ -198,6 +198,26 @@ TEST_F(EngineNoteTest, EngineVolumeZeroIsSilentAndDistanceQuietsTheNote) {
   EXPECT_EQ(*std::min_element(quiet.begin(), quiet.end()), 0.0f);
 }
 
+TEST_F(EngineNoteTest, ACarToTheListenersRightSoundsOnTheRight) {
+  Car car = MakeCar({.cylinders = 6}, false);
+  GameObject& ears = world_->CreateObject("Camera");
+  car.synth->SetListener(&ears);
+  for (float side : {-1.0f, 1.0f}) {
+    SCOPED_TRACE(side);
+    ears.SetPosition({-20 * side, 0, 0});
+    world_->Run(0.5);
+    AudioSnapshot snap;
+    CaptureAudio(*world_, {}, snap);
+    ASSERT_EQ(snap.engines.size(), 1u);
+    EXPECT_NEAR(snap.engines[0].pan, side, 0.01f);
+    std::vector<float> stereo(2 * 4800);
+    for (int block = 0; block < 3; ++block) mixer_.Render(snap, stereo.data(), 4800);
+    double left = 0, right = 0;
+    for (int i = 0; i < 4800; ++i) left += stereo[2 * i] * stereo[2 * i], right += stereo[2 * i + 1] * stereo[2 * i + 1];
+    EXPECT_GT(side > 0 ? right : left, 100 * (side > 0 ? left : right));
+  }
+}
+
 TEST_F(EngineNoteTest, TyresSquealWhenCorneringHardAndNotWhenCruising) {
   Car car = MakeCar({}, false);
   car.rig->SetThrottle(1);
