@@ -71,7 +71,7 @@ double BandEnergy(const std::vector<float>& x, float hz, bool highPass) {
 // the best one (so a period's multiples never win), refined between samples.
 double Fundamental(const std::vector<float>& x, double minHz = 20, double maxHz = 3000) {
   const int minLag = static_cast<int>(kRate / maxHz), maxLag = static_cast<int>(kRate / minHz);
-  const int n = static_cast<int>(x.size()) - maxLag;
+  const int n = static_cast<int>(x.size()) - maxLag - 1;
   std::vector<double> r(maxLag + 2, 0);
   for (int lag = minLag; lag <= maxLag + 1; ++lag) {
     double s = 0, e0 = 0, e1 = 0;
