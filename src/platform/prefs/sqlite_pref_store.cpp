@@ -652,6 +652,19 @@ void SqlitePrefStore::Connect() {
   Exec(raw, file_, "PRAGMA synchronous=NORMAL");
   // A read of the schema now, so a file that is not ours fails here rather than at a commit.
   Exec(raw, file_, "SELECT 1 FROM prefs LIMIT 0");
+  // A header may forbid writing (a newer format's write version) while reading works: find out
+  // now rather than at the first commit. A lock held elsewhere says nothing either way.
+  sqlite3_busy_timeout(raw, 0);
+  {
+    // A row written and rolled back: only a write of a page shows the refusal.
+    const int rc = sqlite3_exec(raw, "BEGIN IMMEDIATE; INSERT OR REPLACE INTO prefs VALUES (X'00', 0, 0)", nullptr,
+                                nullptr, nullptr);
+    const int code = sqlite3_extended_errcode(raw);
+    if (!sqlite3_get_autocommit(raw)) sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) {
+      Fail(nullptr, code, file_, "trying a write");  // the message of the code: the rollback cleared the last one
+    }
+  }
 
   Statement begin(PrepareRaw(raw, file_, "BEGIN IMMEDIATE", SQLITE_PREPARE_PERSISTENT));
   Statement commit(PrepareRaw(raw, file_, "COMMIT", SQLITE_PREPARE_PERSISTENT));

@@ -509,12 +509,15 @@ TEST(SqlitePrefStore, FailingSavesAreLoggedOnceThenCountedAndTheLastSaveSaysWhat
 }
 
 TEST(SqlitePrefStore, AStoreWhoseHeaderForbidsWritingIsMovedAsideAndItsEntriesGoOnInANewOne) {
+  // The read format version: 1 a rollback-journal file (opening it switches its journal), 2 WAL.
+  for (const char read_version : {1, 2}) {
+  SCOPED_TRACE(static_cast<int>(read_version));
   TempDir dir;
   const fs::path file = dir / "prefs.sqlite3";
   SqlitePrefStore::Open(file)->SetInt("kept", 4);
   std::string bytes = ReadBytes(file);
   bytes[18] = 3;  // the write format version: SQLite reads such a file but will not write it
-  bytes[19] = 1;  // of a rollback-journal file, so opening it for writing switches its journal
+  bytes[19] = read_version;
   WriteBytes(file, bytes);
 
   CapturingLogSink log;
@@ -526,6 +529,7 @@ TEST(SqlitePrefStore, AStoreWhoseHeaderForbidsWritingIsMovedAsideAndItsEntriesGo
   store->SetInt("new", 1);
   store.reset();
   EXPECT_EQ(OnDisk(file), (Entries{{"kept", Int(4)}, {"new", Int(1)}}));
+  }
 }
 
 TEST(SqlitePrefStore, AStoreThatCannotBeWrittenStartsFromWhatItHoldsAndSavesNothing) {
