@@ -572,9 +572,18 @@ PALETA_RODAS = [[0.8, 0.8, 0.8, 1], [0.1, 0.1, 0.1, 1], [0.85, 0.65, 0.2, 1], [0
 HUD = f"{C}/HUD"
 
 
+# Each opponent's glass tint, and the neon colour of those that carry one.
+OPPONENT_GLASS = {"Brisa": [0.05, 0.05, 0.05, 0.7], "Tatu": [0.1, 0.2, 0.1, 0.5],
+                  "Corisco": [0.0, 0.1, 0.3, 0.6], "Viatura": [0.02, 0.02, 0.02, 0.85]}
+OPPONENT_NEON = {"Tatu": [0.1, 1, 0.2, 1], "Corisco": [0.2, 0.4, 1, 1]}
+
+
 def opponent_resource(car):
+    looks = {"carro__corVidro": OPPONENT_GLASS[car]}
+    if car in OPPONENT_NEON:
+        looks.update(neonCarro__neonCarroInstalado=True, neonCarro__corNeon=OPPONENT_NEON[car])
     return instance(f"Carros/{car}", car, overrides=[
-        override("Carro", carro__carroIA=True),
+        override("Carro", carro__carroIA=True, **looks),
         override("VehicleRig", maxTorque=OPPONENT_TORQUE[car], boostCapacity=0, tyreGrip=OPPONENT_GRIP)])
 
 
