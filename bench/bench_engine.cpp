@@ -3,7 +3,9 @@
 
 #include <memory>
 
+#include "platform/engine/scene.h"
 #include "platform/engine/singleton.h"
+#include "platform/engine/templates.h"
 #include "platform/engine/world.h"
 #include "platform/prefs/memory_pref_store.h"
 
@@ -37,6 +39,58 @@ void BM_FrameOfUpdates(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_FrameOfUpdates)->Arg(100)->Arg(1000)->Arg(10000);
+
+// Runs before the movers: scenes mix priorities, so built components are merged, not appended.
+class EarlyFiller : public Component {
+ public:
+  int ExecutionOrder() const override { return -10; }
+};
+
+// A scene of `n` objects, each a Mover and an early component, loaded from its template.
+void BM_SceneLoad(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto w = MakeWorld();
+    w->Scenes().Register("Big", std::make_shared<LambdaSceneTemplate>([n](Scene& s) {
+      for (int i = 0; i < n; ++i) {
+        GameObject& o = s.CreateObject("Obj" + std::to_string(i));
+        o.AddComponent<Mover>();
+        o.AddComponent<EarlyFiller>();
+      }
+    }));
+    state.ResumeTiming();
+    w->LoadScene("Big");
+    state.PauseTiming();
+    w.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SceneLoad)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// `n` copies made one by one into a running scene, as a race grid is.
+void BM_InstantiateEach(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  LambdaObjectTemplate tmpl([](Scene& s, GameObject* parent) -> GameObject& {
+    GameObject& o = s.CreateObject("Copy", parent);
+    o.AddComponent<Mover>();
+    o.AddComponent<EarlyFiller>();
+    return o;
+  });
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto w = MakeWorld();
+    w->CreateScene("Live");
+    state.ResumeTiming();
+    for (int i = 0; i < n; ++i) w->Instantiate(tmpl, nullptr);
+    state.PauseTiming();
+    w.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_InstantiateEach)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The controller sits after `n` other components: the worst place for a search.
 std::unique_ptr<World> SingletonWorld(int n) {

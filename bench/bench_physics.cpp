@@ -119,5 +119,19 @@ void BM_RaceSetUp(benchmark::State& state) {
 }
 BENCHMARK(BM_RaceSetUp)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// A set-up race of `n` cars torn down with its world.
+void BM_RaceTearDown(benchmark::State& state) {
+  QuietLog quiet;
+  const int cars = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    Race race = LoadRace(cars);
+    race.game->GetWorld().Step(kFrame);
+    state.ResumeTiming();
+    race.game.reset();
+  }
+}
+BENCHMARK(BM_RaceTearDown)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace slammed

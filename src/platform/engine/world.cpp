@@ -238,9 +238,24 @@ void World::RemoveFrameService(FrameService* service) {
 
 void World::Register(Component& c) {
   c.seq_ = nextSeq_++;
+  if (Building()) {
+    // Appended unsorted; the build's end merges them into the ordered list at once.
+    ordered_.push_back(&c);
+    builtPending_.emplace_back(&c);
+    return;
+  }
+  SettleOrder();
   auto it = std::upper_bound(ordered_.begin(), ordered_.end(), &c, OrderLess);
   ordered_.insert(it, &c);
-  if (Building()) builtPending_.emplace_back(&c);
+  ++settled_;
+}
+
+void World::SettleOrder() {
+  if (settled_ == ordered_.size()) return;
+  auto mid = ordered_.begin() + static_cast<std::ptrdiff_t>(settled_);
+  std::sort(mid, ordered_.end(), OrderLess);
+  std::inplace_merge(ordered_.begin(), mid, ordered_.end(), OrderLess);
+  settled_ = ordered_.size();
 }
 
 void World::Refresh(Component& c) {
@@ -268,10 +283,20 @@ void World::EndBuild(const std::vector<GameObject*>& roots) {
   born.swap(builtPending_);
   // What was built gets its creation order renumbered in scene order (depth first), so the order
   // within one priority is the scene's, whatever order the template added things in.
+  // Everything registered before this build is older than all it registered; an older component
+  // renumbered here (moved under a new object) leaves the ordered part unsorted: sort it all then.
+  std::uint64_t firstBorn = nextSeq_;
+  for (auto& r : born)
+    if (Component* c = r.get()) firstBorn = std::min(firstBorn, c->seq_);
+  bool older = false;
   for (GameObject* root : roots)
     for (GameObject* o : Subtree(*root))
-      for (auto& c : o->components_) c->seq_ = nextSeq_++;
-  std::sort(ordered_.begin(), ordered_.end(), OrderLess);
+      for (auto& c : o->components_) {
+        older = older || c->seq_ < firstBorn;
+        c->seq_ = nextSeq_++;
+      }
+  if (older) settled_ = 0;
+  SettleOrder();
   RefreshObjects(roots);
   // Copies a template placed elsewhere while building (under another object of the scene).
   std::stable_sort(born.begin(), born.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
@@ -345,6 +370,7 @@ void World::RunStarts() {
 }
 
 void World::RunUpdates() {
+  SettleOrder();
   std::vector<Ref<Component>> snapshot;
   snapshot.reserve(ordered_.size());
   for (Component* c : ordered_)
@@ -501,8 +527,16 @@ void World::ApplyDestroys() {
 }
 
 void World::Unregister(Component& c) {
-  auto it = std::find(ordered_.begin(), ordered_.end(), &c);
-  if (it != ordered_.end()) ordered_.erase(it);
+  // A binary search in the ordered part, else a look through what the running build appended.
+  auto settledEnd = ordered_.begin() + static_cast<std::ptrdiff_t>(settled_);
+  auto it = std::lower_bound(ordered_.begin(), settledEnd, &c, OrderLess);
+  if (it != settledEnd && *it == &c) {
+    ordered_.erase(it);
+    --settled_;
+  } else {
+    it = std::find(settledEnd, ordered_.end(), &c);
+    if (it != ordered_.end()) ordered_.erase(it);
+  }
   StopRoutinesOf(&c);
   c.Kill();
 }

@@ -233,6 +233,7 @@ class World {
     bool stopped = false;
   };
   static bool OrderLess(const Component* a, const Component* b);
+  void SettleOrder();  // merges the components appended while building into the ordered list
 
   // Lifecycle plumbing used by GameObject and Component.
   void Register(Component& c);
@@ -307,6 +308,7 @@ class World {
   std::unique_ptr<Scene> persistent_;
   std::vector<std::unique_ptr<Scene>> scenes_loaded_;
   std::vector<Component*> ordered_;  // every live component, by (priority, creation order)
+  std::size_t settled_ = 0;          // ordered_'s sorted prefix; the rest was appended while building
   std::vector<Ref<Component>> builtPending_;  // registered while building, refreshed when it ends
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Delayed> delayed_;

@@ -55,8 +55,8 @@ void PedalEngineSource::SetPedalLocator(PedalLocator locator) { Locator() = std:
 
 namespace {
 
-// What the cars' sound parts look up in the scene when they start. Cars created in one frame (a
-// race's grid) share one walk of the scene; the next frame looks again.
+// What the cars' sound parts look up in the scene when they start, pedal locator included. Cars
+// created in one frame (a race's grid) share one walk of the scene; the next frame looks again.
 struct SoundLookups {
   long long frame = -1;
   Ref<RevPedal> pedal;
@@ -68,7 +68,9 @@ SoundLookups& LookupsOf(World& w) {
   if (!l) l = &w.EmplaceService<SoundLookups>();
   if (l->frame != w.FrameCount()) {
     l->frame = w.FrameCount();
-    l->pedal = w.FindObjectOfType<RevPedal>();
+    // The game's locator (the workshop's test button) first, else any pedal in the scene.
+    l->pedal = Locator() ? Locator()() : nullptr;
+    if (!l->pedal) l->pedal = w.FindObjectOfType<RevPedal>();
     l->listener = w.FindObjectOfType<EngineSoundListener>();
   }
   return *l;
@@ -77,8 +79,6 @@ SoundLookups& LookupsOf(World& w) {
 }  // namespace
 
 void PedalEngineSource::Start() {
-  if (pedal_) return;
-  if (Locator()) pedal_ = Locator()();
   if (!pedal_) pedal_ = LookupsOf(world()).pedal;
 }
 
