@@ -84,7 +84,7 @@ void OpceosController::Start() {
   MostrarMotionBlur(blur);
   if (gameplay) SetMotionBlur(blur);
 
-  VehicleRegistry::SelectBehaviour(1);
+  VehicleKitSettings::Of(world()).SelectBehaviour(1);
 
   // Saved codes outside what the buttons offer read as the defaults.
   index = options_detail::CodigoGuardado(save.GetControles(), 0, "control scheme");
@@ -155,7 +155,7 @@ bool OpceosController::AplicarControles(int value) {
                                           ControlMode::Joystick};
   for (auto* d : destaques) SetActiveIfPresent(*d, false);
   SetActiveIfPresent(*destaques[value], true);
-  VehicleRegistry::SetControlMode(kModo[value]);
+  VehicleKitSettings::Of(world()).controlMode = kModo[value];
   return true;
 }
 

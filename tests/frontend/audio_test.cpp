@@ -102,7 +102,6 @@ class EngineNoteTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterVehicleTypes();
-    VehicleRegistry::ResetSettings();
     world_ = std::make_unique<World>(std::make_unique<MemoryPrefStore>());
     world_->CreateScene("Garagem");
   }

@@ -83,7 +83,6 @@ class GameplayTest : public ::testing::Test {
  protected:
   GameplayTest() : world(std::make_unique<MemoryPrefStore>()), network(world, testing::TestAdSettings()) {
     RegisterGameplayTypes();
-    VehicleRegistry::ResetSettings();
   }
 
   void TearDown() override {

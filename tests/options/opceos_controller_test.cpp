@@ -39,7 +39,6 @@ class OptionsTest : public ::testing::Test {
  protected:
   OptionsTest() {
     RegisterOptionsTypes();
-    VehicleRegistry::ResetSettings();
     Carro::SetInstance(nullptr);
     auto store = std::make_unique<WriteLogStore>();
     store_ = store.get();
@@ -48,7 +47,8 @@ class OptionsTest : public ::testing::Test {
     testing::RegisterScreenScene(*world_, "Menu", {}, menu_);
     testing::RegisterScreenScene(*world_, "Mapa", {.menu = false, .gameplay = true}, drive_);
   }
-  ~OptionsTest() override { VehicleRegistry::ResetSettings(); }
+
+  VehicleKitSettings& Kit() { return VehicleKitSettings::Of(*world_); }
 
   // A phone whose display is w x h and whose game runs at that size.
   void SetScreen(int w, int h) {
@@ -149,15 +149,15 @@ TEST_F(OptionsTest, WithNoSavedValuesTheMenuStartsOnUltraFullSizeArrowsNoBlurAnd
   EXPECT_EQ(s.QualityLooks(), Selected(3));
   EXPECT_EQ(s.ResolutionLooks(), Selected(3));
   EXPECT_EQ(s.Highlights(), (std::array<bool, 4>{true, false, false, false}));
-  EXPECT_EQ(VehicleRegistry::GetControlMode(), ControlMode::TouchButtons);
+  EXPECT_EQ(Kit().controlMode, ControlMode::TouchButtons);
   EXPECT_EQ(s.blurOn->sprite, kNormal);
   EXPECT_EQ(s.blurOff->sprite, kSelected);
   EXPECT_TRUE(s.music->IsPlaying());
   EXPECT_EQ(s.musicOn->sprite, kSelected);
   EXPECT_EQ(s.musicOff->sprite, kNormal);
   // Driving preset 1 is in effect for every car.
-  ASSERT_NE(VehicleRegistry::PresetInEffect(), nullptr);
-  EXPECT_EQ(VehicleRegistry::Settings().selectedBehaviour, 1);
+  ASSERT_NE(Kit().PresetInEffect(), nullptr);
+  EXPECT_EQ(Kit().selectedBehaviour, 1);
   // The saved (default) quality and resolution are in effect; only the native size was stored.
   EXPECT_EQ(Display().qualityLevel, 3);
   EXPECT_EQ(Display().screenWidth, 2340);
@@ -195,19 +195,19 @@ TEST_F(OptionsTest, ControlCodesHighlightTheirSchemeAndSetTheKitsMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE("code " + std::to_string(c.code));
     // Saved: the screen starts with it.
-    VehicleRegistry::ResetSettings();
+    Kit() = VehicleKitSettings{};
     Prefs().SetInt("TipoControle", c.code);
     Screen& s = Open("Menu");
     EXPECT_EQ(s.Highlights(), c.highlights);
-    EXPECT_EQ(VehicleRegistry::GetControlMode(), c.mode);
+    EXPECT_EQ(Kit().controlMode, c.mode);
     EXPECT_EQ(s.op->index, c.code);
 
     // Picked: the same, and the code is saved.
     Prefs().DeleteKey("TipoControle");
-    VehicleRegistry::ResetSettings();
+    Kit() = VehicleKitSettings{};
     s.op->SelecionarControles(c.code);
     EXPECT_EQ(s.Highlights(), c.highlights);
-    EXPECT_EQ(VehicleRegistry::GetControlMode(), c.mode);
+    EXPECT_EQ(Kit().controlMode, c.mode);
     EXPECT_EQ(Prefs().Find("TipoControle"), PrefValue(c.code));
   }
 }
@@ -216,12 +216,12 @@ TEST_F(OptionsTest, OutOfRangeCodesChangeAndSaveNothing) {
   Prefs().SetInt("TipoControle", 9);
   Prefs().SetInt("Qualidade", -1);
   Prefs().SetInt("Resolucao", 4);
-  VehicleRegistry::SetControlMode(ControlMode::Joystick);
+  Kit().controlMode = ControlMode::Joystick;
   CapturingLogSink log;
   Screen& s = Open("Menu");
   // Saved codes outside the tables read as the defaults, one warning each.
   EXPECT_EQ(s.Highlights(), (std::array<bool, 4>{true, false, false, false}));
-  EXPECT_EQ(VehicleRegistry::GetControlMode(), ControlMode::TouchButtons);
+  EXPECT_EQ(Kit().controlMode, ControlMode::TouchButtons);
   EXPECT_EQ(s.QualityLooks(), Selected(3));
   EXPECT_EQ(s.ResolutionLooks(), Selected(3));
   EXPECT_EQ(log.CountContaining("stored control scheme 9"), 1u);
@@ -246,7 +246,7 @@ TEST_F(OptionsTest, OutOfRangeCodesChangeAndSaveNothing) {
   EXPECT_EQ(s.QualityLooks(), Selected(2));
   EXPECT_EQ(s.ResolutionLooks(), Selected(2));
   EXPECT_EQ(s.Highlights(), (std::array<bool, 4>{false, false, true, false}));
-  EXPECT_EQ(VehicleRegistry::GetControlMode(), ControlMode::Tilt);
+  EXPECT_EQ(Kit().controlMode, ControlMode::Tilt);
 }
 
 TEST_F(OptionsTest, QualityButtonsSetTheEngineLevelAndSave) {

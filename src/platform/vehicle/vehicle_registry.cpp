@@ -1,4 +1,4 @@
-// VehicleRegistry: finds or creates the scene's registry and keeps the kit-wide settings.
+// VehicleRegistry: finds or creates the scene's registry; the kit settings of each world.
 #include "platform/vehicle/vehicle_registry.h"
 
 #include "platform/core/errors.h"
@@ -49,32 +49,28 @@ GameObject* VehicleRegistry::ActiveMainCamera() const {
   return camera ? &camera->gameObject() : nullptr;
 }
 
-VehicleKitSettings& VehicleRegistry::Settings() {
-  static VehicleKitSettings settings;
-  return settings;
+VehicleKitSettings& VehicleKitSettings::Of(World& world) {
+  if (VehicleKitSettings* found = world.FindService<VehicleKitSettings>()) return *found;
+  return world.EmplaceService<VehicleKitSettings>();
 }
 
-void VehicleRegistry::ResetSettings() { Settings() = VehicleKitSettings{}; }
-
-bool VehicleRegistry::SetControlMode(int code) {
+bool VehicleKitSettings::SetControlMode(int code) {
   if (code < 0 || code > 3) return false;
-  Settings().controlMode = static_cast<ControlMode>(code);
+  controlMode = static_cast<ControlMode>(code);
   return true;
 }
 
-bool VehicleRegistry::SelectBehaviour(int index) {
-  VehicleKitSettings& s = Settings();
-  if (index < 0 || index >= static_cast<int>(s.behaviours.size())) return false;
-  s.selectedBehaviour = index;
-  s.overrideBehaviour = true;
+bool VehicleKitSettings::SelectBehaviour(int index) {
+  if (index < 0 || index >= static_cast<int>(behaviours.size())) return false;
+  selectedBehaviour = index;
+  overrideBehaviour = true;
   return true;
 }
 
-const DrivingBehaviour* VehicleRegistry::PresetInEffect() {
-  const VehicleKitSettings& s = Settings();
-  if (!s.overrideBehaviour) return nullptr;
-  if (s.selectedBehaviour < 0 || s.selectedBehaviour >= static_cast<int>(s.behaviours.size())) return nullptr;
-  return &s.behaviours[static_cast<std::size_t>(s.selectedBehaviour)];
+const DrivingBehaviour* VehicleKitSettings::PresetInEffect() const {
+  if (!overrideBehaviour) return nullptr;
+  if (selectedBehaviour < 0 || selectedBehaviour >= static_cast<int>(behaviours.size())) return nullptr;
+  return &behaviours[static_cast<std::size_t>(selectedBehaviour)];
 }
 
 }  // namespace slammed

@@ -1,4 +1,4 @@
-// VehicleRegistry: the vehicle kit's scene manager (player vehicle, cameras) and its global settings.
+// VehicleRegistry: the vehicle kit's scene manager (player vehicle, cameras) and the kit settings each world keeps.
 #pragma once
 
 #include <string>
@@ -11,11 +11,13 @@
 namespace slammed {
 
 class ChaseCamera;
+class World;
 
-// The on-screen driving controls the kit shows (a global setting, like the driving behaviour).
+// The on-screen driving controls the kit shows (a kit setting, like the driving behaviour).
 enum class ControlMode { TouchButtons = 0, Tilt = 1, SteeringWheel = 2, Joystick = 3 };
 
-// The kit-wide settings, shared by every scene of the process (they are not scene data).
+// The kit settings, a service of one world shared by all its scenes (they are not scene data); another
+// world in the same process has its own.
 struct VehicleKitSettings {
   ControlMode controlMode = ControlMode::TouchButtons;
   std::vector<DrivingBehaviour> behaviours = DefaultBehaviours();
@@ -24,6 +26,18 @@ struct VehicleKitSettings {
   bool overrideBehaviour = false;
 
   static std::vector<DrivingBehaviour> DefaultBehaviours();
+
+  // The world's settings, created with the defaults on first use.
+  static VehicleKitSettings& Of(World& world);
+
+  // Codes 0 touch buttons, 1 tilt, 2 steering wheel, 3 joystick; any other code is ignored
+  // (returns false).
+  bool SetControlMode(int code);
+  // Selects preset `index` and switches presets on for every car of the world. An index outside the
+  // presets is ignored (returns false).
+  bool SelectBehaviour(int index);
+  // The selected preset while presets are on, else nullptr (each rig drives with its own).
+  const DrivingBehaviour* PresetInEffect() const;
 };
 
 class VehicleRegistry : public Component {
@@ -47,23 +61,6 @@ class VehicleRegistry : public Component {
   // The object of the camera that renders the view: the one set here, else the player camera's object.
   GameObject* ActiveMainCamera() const;
   void SetActiveMainCamera(const Ref<GameObject>& camera) { mainCamera_ = camera; }
-
-  // ---- global settings ----
-  static VehicleKitSettings& Settings();
-  // Restores the defaults (tests and a new game session).
-  static void ResetSettings();
-
-  static ControlMode GetControlMode() { return Settings().controlMode; }
-  static void SetControlMode(ControlMode mode) { Settings().controlMode = mode; }
-  // Codes 0 touch buttons, 1 tilt, 2 steering wheel, 3 joystick; any other code is ignored
-  // (returns false).
-  static bool SetControlMode(int code);
-
-  // Selects preset `index` and switches presets on for every car. An index outside the presets is
-  // ignored (returns false).
-  static bool SelectBehaviour(int index);
-  // The selected preset while presets are on, else nullptr (each rig drives with its own).
-  static const DrivingBehaviour* PresetInEffect();
 
  private:
   friend void RegisterVehicleTypes();

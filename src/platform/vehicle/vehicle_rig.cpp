@@ -162,7 +162,8 @@ float VehicleRig::RideHeight() const {
 }
 
 const DrivingBehaviour& VehicleRig::Behaviour() const {
-  if (const DrivingBehaviour* preset = VehicleRegistry::PresetInEffect()) return *preset;
+  if (const auto* kit = world().FindService<VehicleKitSettings>())
+    if (const DrivingBehaviour* preset = kit->PresetInEffect()) return *preset;
   return def_.behaviour;
 }
 

@@ -78,7 +78,6 @@ class RaceTest : public ::testing::Test {
     RegisterVehicleTypes();
     RegisterUiTypes();
     RegisterRaceTypes();
-    VehicleRegistry::ResetSettings();
   }
   void TearDown() override {
     physics_.reset();

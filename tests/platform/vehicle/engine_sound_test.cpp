@@ -20,7 +20,6 @@ class EngineSoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterVehicleTypes();
-    VehicleRegistry::ResetSettings();
     world_ = std::make_unique<World>(std::make_unique<MemoryPrefStore>());
     world_->CreateScene("Workshop");
   }

@@ -23,7 +23,6 @@ class VehiclePhysicsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterVehicleTypes();
-    VehicleRegistry::ResetSettings();
     world_ = std::make_unique<World>(std::make_unique<MemoryPrefStore>());
     physics_ = std::make_unique<PhysicsSystem>(*world_);
     physics_->IgnoreLayerCollision("IgnoreCollision", "Carro");
@@ -37,7 +36,6 @@ class VehiclePhysicsTest : public ::testing::Test {
   }
   void TearDown() override {
     physics_.reset();
-    VehicleRegistry::ResetSettings();
   }
 
   // A car as the templates build it: the body on the root, its box on a child, the road at y = 0.

@@ -22,11 +22,9 @@ class VehicleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterVehicleTypes();
-    VehicleRegistry::ResetSettings();
     world_ = std::make_unique<World>(std::make_unique<MemoryPrefStore>());
     world_->CreateScene("Map");
   }
-  void TearDown() override { VehicleRegistry::ResetSettings(); }
 
   VehicleRig& AddCar(VehicleRigDef def = {}, Vec3 at = {}, const char* name = "Car") {
     GameObject& o = world_->CreateObject(name);
@@ -280,23 +278,45 @@ TEST_F(VehicleTest, RegistryIsCreatedWhenAbsentAndPointsTheChaseCameraAtThePlaye
   EXPECT_EQ(VehicleRegistry::Instance().gameObject().GetScene().Name(), "Next");
 }
 
-TEST_F(VehicleTest, ControlModeAndBehaviourPresetsAreKitWideAndIgnoreUnknownCodes) {
+TEST_F(VehicleTest, ControlModeAndBehaviourPresetsAreWorldWideAndIgnoreUnknownCodes) {
+  VehicleKitSettings& kit = VehicleKitSettings::Of(*world_);
+  EXPECT_EQ(&VehicleKitSettings::Of(*world_), &kit);
   for (int code : {0, 1, 2, 3}) {
-    EXPECT_TRUE(VehicleRegistry::SetControlMode(code));
-    EXPECT_EQ(static_cast<int>(VehicleRegistry::GetControlMode()), code);
+    EXPECT_TRUE(kit.SetControlMode(code));
+    EXPECT_EQ(static_cast<int>(kit.controlMode), code);
   }
-  EXPECT_FALSE(VehicleRegistry::SetControlMode(4));
-  EXPECT_FALSE(VehicleRegistry::SetControlMode(-1));
-  EXPECT_EQ(VehicleRegistry::GetControlMode(), ControlMode::Joystick);
+  EXPECT_FALSE(kit.SetControlMode(4));
+  EXPECT_FALSE(kit.SetControlMode(-1));
+  EXPECT_EQ(kit.controlMode, ControlMode::Joystick);
 
   VehicleRig& a = AddCar({.behaviour = {.name = "Own"}});
   EXPECT_EQ(a.Behaviour().name, "Own");
-  EXPECT_TRUE(VehicleRegistry::SelectBehaviour(1));
+  EXPECT_TRUE(kit.SelectBehaviour(1));
   VehicleRig& b = AddCar({}, {20, 0, 0});
-  EXPECT_EQ(a.Behaviour().name, VehicleRegistry::Settings().behaviours[1].name);
+  EXPECT_EQ(a.Behaviour().name, kit.behaviours[1].name);
   EXPECT_EQ(&a.Behaviour(), &b.Behaviour());
-  EXPECT_FALSE(VehicleRegistry::SelectBehaviour(99));
-  EXPECT_EQ(VehicleRegistry::Settings().selectedBehaviour, 1);
+  EXPECT_FALSE(kit.SelectBehaviour(99));
+  EXPECT_EQ(kit.selectedBehaviour, 1);
+}
+
+TEST_F(VehicleTest, TwoWorldsKeepTheirOwnControlModeAndBehaviour) {
+  World other(std::make_unique<MemoryPrefStore>());
+  other.CreateScene("Map");
+  GameObject& o = other.CreateObject("Other");
+  VehicleRig& elsewhere = o.AddComponent<VehicleRig>(VehicleRigDef{.behaviour = {.name = "Own"}});
+  VehicleRig& here = AddCar({.behaviour = {.name = "Own"}});
+
+  VehicleKitSettings& kit = VehicleKitSettings::Of(*world_);
+  kit.SetControlMode(3);
+  kit.SelectBehaviour(2);
+  VehicleKitSettings& otherKit = VehicleKitSettings::Of(other);
+  EXPECT_EQ(otherKit.controlMode, ControlMode::TouchButtons);
+  EXPECT_EQ(otherKit.PresetInEffect(), nullptr);
+  EXPECT_EQ(here.Behaviour().name, kit.behaviours[2].name);
+  EXPECT_EQ(elsewhere.Behaviour().name, "Own");
+
+  otherKit.SetControlMode(1);
+  EXPECT_EQ(kit.controlMode, ControlMode::Joystick);
 }
 
 }  // namespace
