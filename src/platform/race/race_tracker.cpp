@@ -315,6 +315,7 @@ void RaceTracker::Update() {
   for (RacerStatistics* r : Racers()) {
     if (r->finished_) continue;
     Track(*r);
+    WatchForTrouble(*r, now);
     if (def_.raceType == RaceType::Checkpoints) {
       r->timeLeft_ -= static_cast<float>(world().DeltaTime());
       if (r->timeLeft_ <= 0) outOfTime.push_back(r);
@@ -378,6 +379,22 @@ void RaceTracker::Track(RacerStatistics& r) {
     }
   }
   r.progress_ = static_cast<float>(r.lapsCompleted_ * (n + 1) + r.nextNode_) + share;
+}
+
+void RaceTracker::WatchForTrouble(RacerStatistics& r, double now) {
+  VehicleRig* rig = r.Rig();
+  if (!rig) return;
+  const bool upsideDown = rig->UpsideDown();
+  const bool stuck = rig->SpeedKmh() < kStuckKmh && rig->Inputs().throttle > 0;
+  if (!upsideDown && !stuck) {
+    r.troubleSince_ = -1;
+    r.respawnOffered_ = false;
+    return;
+  }
+  if (r.troubleSince_ < 0) r.troubleSince_ = now;
+  if (now - r.troubleSince_ < (upsideDown ? kUpsideDownSeconds : kStuckSeconds)) return;
+  if (r.player_) r.respawnOffered_ = true;
+  else Respawn(r.gameObject(), kTroubleCollisionFreeSeconds);
 }
 
 void RaceTracker::CountLap(RacerStatistics& r) {
@@ -458,6 +475,8 @@ bool RaceTracker::Respawn(GameObject& car, float collisionFreeSeconds) {
   for (auto& o : r->collisionFreeObjects_) o->SetLayer("IgnoreCollision");
   r->collisionFree_ = true;
   r->collisionFreeUntil_ = world().Time() + FiniteAtLeastZero(collisionFreeSeconds);
+  r->troubleSince_ = -1;
+  r->respawnOffered_ = false;
   return true;
 }
 

@@ -119,6 +119,14 @@ class RaceTracker : public Component {
   // "IgnoreCollision" for `collisionFreeSeconds`, then back on "Carro". Only while the race runs
   // and the racer has not finished; otherwise nothing happens (false).
   bool Respawn(GameObject& car, float collisionFreeSeconds);
+  // While the race runs, a car upside down for kUpsideDownSeconds, or below kStuckKmh with the
+  // throttle on for kStuckSeconds, is respawned when a computer drives it (collision-free for
+  // kTroubleCollisionFreeSeconds); for the player's car a respawn is only offered
+  // (RacerStatistics::RespawnOffered) until it drives again or is respawned.
+  static constexpr double kUpsideDownSeconds = 2;
+  static constexpr double kStuckSeconds = 5;
+  static constexpr float kStuckKmh = 2;
+  static constexpr float kTroubleCollisionFreeSeconds = 4;
 
   // ---- the player's autopilot ----
   // On: the player's car drives the racing line by itself from its next node; off: the player's
@@ -144,6 +152,7 @@ class RaceTracker : public Component {
   void Go();
   void Release();
   void Track(RacerStatistics& racer);
+  void WatchForTrouble(RacerStatistics& racer, double now);
   void CountLap(RacerStatistics& racer);
   void Finish(RacerStatistics& racer, bool knockedOut, bool didNotFinish = false);
   void CheckPlayerGrace();

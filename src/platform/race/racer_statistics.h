@@ -82,6 +82,8 @@ class RacerStatistics : public Component {
   float Progress() const { return progress_; }
   // While a respawn keeps the car off the cars' layer.
   bool CollisionFree() const { return collisionFree_; }
+  // The player's car has been upside down or stuck long enough that a respawn is offered.
+  bool RespawnOffered() const { return respawnOffered_; }
 
  private:
   friend class RaceTracker;
@@ -118,6 +120,9 @@ class RacerStatistics : public Component {
   bool collisionFree_ = false;
   double collisionFreeUntil_ = 0;
   std::vector<Ref<GameObject>> collisionFreeObjects_;
+
+  double troubleSince_ = -1;  // when the car last turned over or got stuck; -1 while it drives
+  bool respawnOffered_ = false;
 };
 
 // The kit's lap and checkpoint counter on a racer's car (the tracker adds it unless the race's

@@ -297,7 +297,8 @@ void VehicleRig::Step(float dt) {
   if (body && !body->IsActiveAndEnabled()) body = nullptr;
   // A kinematic body is held by someone else (the car on display): the engine still revs, the car
   // does not move.
-  bool held = body && body->IsKinematic();
+  // A car on its roof has no wheel on the road and does not move by itself either.
+  bool held = (body && body->IsKinematic()) || UpsideDown();
   // With a physics step running in this world the body moves the car; otherwise the rig does.
   bool physicsMoves = body && !held && world().FindService<PhysicsSystem>();
 
@@ -313,6 +314,8 @@ void VehicleRig::Step(float dt) {
   else DriveFlat(driveForce, pedals, loads, dt, held, body, false);
   TurnWheels(dt);
 }
+
+bool VehicleRig::UpsideDown() const { return gameObject().Rotation().Rotate({0, 1, 0}).y < 0; }
 
 // Heading and speed as the car stands: from the body when it has one (a respawn stops it, a hit
 // slows it), else the rig's own.

@@ -236,6 +236,8 @@ class VehicleRig : public Component {
   // Signed along the car's heading: negative while reversing.
   float ForwardSpeed() const { return speed_; }           // m/s
   float SpeedKmh() const;                                 // |speed| in km/h
+  // The car's up points below the horizon: its wheels are off the road, so it does not drive.
+  bool UpsideDown() const;
   float EngineRpm() const { return rpm_; }
   int Gear() const { return gear_; }                      // -1 reverse, 1.. forward
   int GearCount() const { return static_cast<int>(def_.gearRatios.size()); }

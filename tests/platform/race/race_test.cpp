@@ -463,6 +463,37 @@ TEST_F(RaceTest, RespawnLiftsTheCarAboveItsLastNodeStillAndCollisionFreeOnlyWhil
   EXPECT_EQ(car.Position(), finished);
 }
 
+TEST_F(RaceTest, AComputerCarTurnedOverIsRespawnedAndFinishesWhileThePlayerIsOnlyOfferedIt) {
+  Load({{"laps", 1}, {"opponentCount", 1}, {"opponentTemplates", {"Opponents/Steady"}}, {"playerCarName", "Coupe"}});
+  RacerStatistics& opponent = *Race().Racers()[0];
+  ASSERT_FALSE(opponent.IsPlayer());
+  GameObject& car = opponent.gameObject();
+  Race().StartCountdown();
+  ASSERT_TRUE(RunUntil([&] { return Race().Running(); }, 4));
+  ASSERT_TRUE(RunUntil([&] { return opponent.LastPassedNode() >= 1; }, 30));
+
+  const Quat roof = Quat::AxisAngle({0, 0, 1}, 180) * car.Rotation();
+  car.SetRotation(roof);
+  PlayerCar().SetRotation(Quat::AxisAngle({0, 0, 1}, 180) * PlayerCar().Rotation());
+  const double at = world_->Time();
+  RunUntil([&] { return world_->Time() >= at + 1.9; }, 3);
+  EXPECT_TRUE(opponent.Rig()->UpsideDown()) << "not before two seconds";
+  EXPECT_FALSE(opponent.CollisionFree());
+  ASSERT_TRUE(RunUntil([&] { return !opponent.Rig()->UpsideDown(); }, 1));
+  EXPECT_TRUE(opponent.CollisionFree());
+  EXPECT_EQ(car.Layer(), "IgnoreCollision");
+
+  // The player's car stays on its roof with the respawn offered; the button puts it back.
+  EXPECT_TRUE(Player().Rig()->UpsideDown());
+  EXPECT_TRUE(Player().RespawnOffered());
+  ASSERT_TRUE(Race().Respawn(PlayerCar(), 4));
+  EXPECT_FALSE(Player().RespawnOffered());
+
+  ASSERT_TRUE(RunUntil([&] { return opponent.Finished(); }, 120));
+  EXPECT_FALSE(opponent.KnockedOut());
+  EXPECT_EQ(car.Layer(), "Carro");
+}
+
 TEST_F(RaceTest, EitherStartOperationRunsTheCountdownOnceAndHoldsTheGridUntilGo) {
   enum class Start { Button, AfterDelay, IntroAnimationEvent };
   for (Start how : {Start::Button, Start::AfterDelay, Start::IntroAnimationEvent}) {
