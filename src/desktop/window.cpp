@@ -37,7 +37,7 @@ DesktopGame::DesktopGame(WindowOptions options) : options_(std::move(options)) {
   game_ = std::make_unique<Game>(std::move(options_.game));
   cache_ = std::make_unique<frontend::SceneCache>(meshes_);
 
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -74,6 +74,7 @@ DesktopGame::DesktopGame(WindowOptions options) : options_(std::move(options)) {
 
 DesktopGame::~DesktopGame() {
   audio_.reset();
+  if (pad_) SDL_GameControllerClose(pad_);
   if (imgui_) {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
@@ -114,6 +115,7 @@ void DesktopGame::DrawFrame(double dt) {
   int ww = 0, wh = 0;
   SDL_GetWindowSize(window_, &ww, &wh);
   frontend::DrawUi(GetWorld(), *ImGui::GetBackgroundDrawList(), static_cast<float>(ww), static_cast<float>(wh));
+  DrawOverlays(*ImGui::GetForegroundDrawList(), static_cast<float>(ww), static_cast<float>(wh));
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
   meshes_.TrimCache(2048);
@@ -175,17 +177,18 @@ void DesktopGame::HandleEvent(const SDL_Event& e) {
       break;
     case SDL_MOUSEWHEEL: input_.wheel += static_cast<float>(e.wheel.y); break;
     case SDL_TEXTINPUT: frontend::HandleText(world, e.text.text); break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN: HandlePad(e); break;
     case SDL_KEYDOWN:
+      if (HandleDrivingKey(e.key)) break;
       switch (e.key.keysym.sym) {
         case SDLK_BACKSPACE: frontend::HandleKey(world, frontend::UiKey::Backspace); break;
         case SDLK_RETURN:
         case SDLK_KP_ENTER: frontend::HandleKey(world, frontend::UiKey::Enter); break;
         case SDLK_ESCAPE: frontend::HandleKey(world, frontend::UiKey::Escape); break;
-        // F12 (or P in photo mode, when no field is being edited) takes a photo of the frame.
+        // F12 takes a photo of the frame (P in photo mode too: see HandleDrivingKey).
         case SDLK_F12: photoPending_ = true; break;
-        case SDLK_p:
-          if (PhotoMode() && !frontend::EditingText(world)) photoPending_ = true;
-          break;
         default: break;
       }
       break;

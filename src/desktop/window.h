@@ -12,6 +12,7 @@
 
 #include "app/console.h"
 #include "app/game.h"
+#include "frontend/drive_input.h"
 #include "frontend/scene_camera.h"
 #include "frontend/scene_draw.h"
 #include "frontend/scene_mesh.h"
@@ -65,6 +66,11 @@ class DesktopGame {
  private:
   bool PhotoMode();
   void HandleEvent(const SDL_Event& e);
+  // Driving keys and the pad, pause, help, respawn, camera and photo keys (window_input.cpp).
+  bool HandleDrivingKey(const SDL_KeyboardEvent& key);
+  void HandlePad(const SDL_Event& e);
+  void DriveStep(double dt);
+  void DrawOverlays(ImDrawList& list, float w, float h);
   void TakePhoto();
   void Say(const std::string& line);
 
@@ -86,6 +92,10 @@ class DesktopGame {
   bool quit_ = false;
   bool wasPhoto_ = false;
   bool photoPending_ = false;
+  frontend::DriveSmoothing drive_;
+  SDL_GameController* pad_ = nullptr;
+  bool help_ = false;
+  bool paused_ = false;
 };
 
 }  // namespace slammed::desktop
