@@ -2,7 +2,9 @@
 #include <SDL.h>
 
 #include "desktop/window.h"
+#include "frontend/race_screens.h"
 #include "frontend/ui.h"
+#include "gameplay/game_controller.h"
 #include "gameplay/camera_print.h"
 #include "platform/race/race_tracker.h"
 
@@ -100,6 +102,10 @@ void DesktopGame::DriveStep(double dt) {
 }
 
 void DesktopGame::DrawOverlays(ImDrawList& list, float w, float h) {
+  frontend::RaceScreenInfo info;
+  if (const GameController* gc = GetWorld().FindObjectOfType<GameController>()) info.prizeTrack = gc->premios.sceneName;
+  // Photo mode keeps the picture clean.
+  if (!PhotoMode()) frontend::DrawRaceScreens(GetWorld(), list, w, h, info);
   if (paused_) frontend::DrawPaused(list, w, h);
   if (help_) frontend::DrawKeyHelp(list, w, h);
 }

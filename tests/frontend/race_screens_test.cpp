@@ -1,0 +1,70 @@
+// The race screens: clocks, the wrong-way warning, and the readouts and results drawn headless on the shipped race map.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+
+#include "app/console.h"
+#include "app/game.h"
+#include "frontend/drive_input.h"
+#include "frontend/imgui_frame.h"
+#include "frontend/race_screens.h"
+#include "platform/prefs/memory_pref_store.h"
+#include "platform/race/race_tracker.h"
+
+namespace slammed::frontend {
+namespace {
+
+TEST(RaceScreens, LapClocksReadMinutesSecondsAndHundredths) {
+  struct Case {
+    float seconds;
+    const char* text;
+  };
+  const Case cases[] = {{0, "0:00.00"}, {59.994f, "0:59.99"}, {59.996f, "1:00.00"}, {75.5f, "1:15.50"},
+                        {3600, "60:00.00"}, {-1, "--"}, {std::nanf(""), "--"}};
+  for (const Case& c : cases) EXPECT_EQ(LapClock(c.seconds), c.text) << c.seconds;
+}
+
+TEST(RaceScreens, ReversingDownTheTrackIsTheWrongWayAndEveryScreenDraws) {
+  GameOptions options;
+  options.store = std::make_unique<MemoryPrefStore>();
+  Game game(std::move(options));
+  World& world = game.GetWorld();
+  std::ostringstream out;
+  Console console(world, out, game.Hooks(), GameCommands());
+  ASSERT_TRUE(console.RunLine("tap Correr", 1)) << out.str();
+  ASSERT_TRUE(console.RunLine("wait 1", 2)) << out.str();
+  RaceTracker* race = RaceTracker::Instance();
+  ASSERT_TRUE(race);
+  auto drawn = [&] {
+    HeadlessImGui imgui(640, 360);
+    DrawRaceScreens(world, imgui.List(), 640, 360, {.prizeTrack = "PistaSerra"});
+    return imgui.List().VtxBuffer.Size;
+  };
+  EXPECT_GT(drawn(), 0);  // on the grid, then the countdown
+  ASSERT_TRUE(console.RunLine("wait 4", 3)) << out.str();
+  EXPECT_GT(drawn(), 0);
+  ASSERT_TRUE(console.RunLine("wait 4", 3)) << out.str();
+  ASSERT_TRUE(race->Running());
+  EXPECT_FALSE(WrongWay(*race));
+
+  // Held brake at a standstill reverses: the car goes back against the racing line.
+  DriveSmoothing s;
+  for (int i = 0; i < 4 * 60; ++i) {
+    ApplyDrive(world, SmoothDrive({.brake = true}, {}, 1.0 / 60, s), true, s);
+    world.Step(1.0 / 60);
+  }
+  EXPECT_LT(race->Player()->Rig()->ForwardSpeed(), -10 / 3.6f);
+  EXPECT_TRUE(WrongWay(*race));
+  const int racing = drawn();
+  EXPECT_GT(racing, 0);
+
+  // The results once the player's race is over (here: never finished).
+  ASSERT_TRUE(console.RunLine("wait 400", 4)) << out.str();
+  ASSERT_TRUE(race->Player()->Finished());
+  EXPECT_FALSE(WrongWay(*race));
+  EXPECT_GT(drawn(), 0);
+}
+
+}  // namespace
+}  // namespace slammed::frontend
