@@ -119,10 +119,17 @@ void Animator::TakeTransitions() {
 bool Animator::FireEvents(const AnimationClip& clip, double from, double to, bool includeFrom) {
   if (clip.events.empty()) return true;
   const double length = std::max(0.0f, clip.length);
-  std::vector<std::size_t> order(clip.events.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return clip.events[a].time < clip.events[b].time; });
+  // Events in time order (as clips are written) are walked as they are; others through a sorted index.
+  auto earlier = [&](std::size_t a, std::size_t b) { return clip.events[a].time < clip.events[b].time; };
+  std::vector<std::size_t> order;
+  bool sorted = true;
+  for (std::size_t i = 1; i < clip.events.size() && sorted; ++i) sorted = !earlier(i, i - 1);
+  if (!sorted) {
+    order.resize(clip.events.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), earlier);
+  }
+  auto at = [&](std::size_t k) { return sorted ? k : order[k]; };
   const std::uint64_t epoch = epoch_;
   auto fire = [&](const AnimationEvent& e) {
     Binding b = e.binding;
@@ -133,7 +140,8 @@ bool Animator::FireEvents(const AnimationClip& clip, double from, double to, boo
   auto inRange = [&](double t) { return (includeFrom ? t >= from : t > from) && t <= to; };
 
   if (!clip.loop || length <= 0) {
-    for (std::size_t i : order) {
+    for (std::size_t k = 0; k < clip.events.size(); ++k) {
+      const std::size_t i = at(k);
       double t = std::clamp(static_cast<double>(clip.events[i].time), 0.0, length);
       if (inRange(t) && !fire(clip.events[i])) return false;
     }
@@ -147,7 +155,8 @@ bool Animator::FireEvents(const AnimationClip& clip, double from, double to, boo
   const int cycles = static_cast<int>(std::min(span, static_cast<double>(kMaxCyclesPerAdvance)));
   const double start = last - cycles;
   for (int k = 0; k <= cycles; ++k) {
-    for (std::size_t i : order) {
+    for (std::size_t j = 0; j < clip.events.size(); ++j) {
+      const std::size_t i = at(j);
       double local = std::clamp(static_cast<double>(clip.events[i].time), 0.0, length);
       double t = (start + k) * length + local;
       if (inRange(t) && !fire(clip.events[i])) return false;

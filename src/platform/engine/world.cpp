@@ -371,8 +371,10 @@ void World::RunStarts() {
 
 void World::RunUpdates() {
   SettleOrder();
+  // The list is kept between frames so a frame allocates nothing for it.
   std::vector<Ref<Component>> snapshot;
-  snapshot.reserve(ordered_.size());
+  snapshot.swap(updateList_);
+  snapshot.clear();
   for (Component* c : ordered_)
     if (c->on_ && c->started_) snapshot.emplace_back(c);
   for (auto& r : snapshot) {
@@ -386,6 +388,8 @@ void World::RunUpdates() {
       Log::Error(Describe(*c, "Update") + ": unknown error");
     }
   }
+  snapshot.clear();
+  updateList_.swap(snapshot);
 }
 
 // ---- delayed calls ----
@@ -750,11 +754,18 @@ GameObject& World::Instantiate(const std::string& resourcePath, GameObject* pare
 }
 
 void World::ForEachActiveComponent(const std::function<bool(Component&)>& fn) const {
-  std::vector<const Scene*> scenes;
-  for (auto& s : scenes_loaded_) scenes.push_back(s.get());
-  scenes.push_back(persistent_.get());
-  std::vector<GameObject*> stack;
-  for (const Scene* s : scenes) {
+  // One stack per nesting level (a callback may walk again), kept between calls.
+  if (walkStacks_.size() <= walkDepth_) walkStacks_.resize(walkDepth_ + 1);
+  std::vector<GameObject*>& stack = walkStacks_[walkDepth_];
+  stack.clear();
+  ++walkDepth_;
+  struct Leave {
+    std::size_t& depth;
+    ~Leave() { --depth; }
+  } leave{walkDepth_};
+  const std::size_t sceneCount = scenes_loaded_.size() + 1;
+  for (std::size_t i = 0; i < sceneCount; ++i) {
+    const Scene* s = i < scenes_loaded_.size() ? scenes_loaded_[i].get() : persistent_.get();
     for (auto it = s->roots_.rbegin(); it != s->roots_.rend(); ++it) stack.push_back(it->get());
     while (!stack.empty()) {
       GameObject* o = stack.back();

@@ -308,7 +308,10 @@ class World {
   std::unique_ptr<Scene> persistent_;
   std::vector<std::unique_ptr<Scene>> scenes_loaded_;
   std::vector<Component*> ordered_;  // every live component, by (priority, creation order)
-  std::size_t settled_ = 0;          // ordered_'s sorted prefix; the rest was appended while building
+  std::size_t settled_ = 0;
+  std::vector<Ref<Component>> updateList_;                  // this frame's updating components
+  mutable std::deque<std::vector<GameObject*>> walkStacks_;  // ForEachActiveComponent's, by depth
+  mutable std::size_t walkDepth_ = 0;          // ordered_'s sorted prefix; the rest was appended while building
   std::vector<Ref<Component>> builtPending_;  // registered while building, refreshed when it ends
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Delayed> delayed_;

@@ -308,12 +308,14 @@ void RaceTracker::Update() {
   if (!setUp_) return;
   const double now = world().Time();
   if (phase_ == RacePhase::Countdown && now >= countdownEnd_) Go();
-  for (RacerStatistics* r : Racers())
-    if (r->collisionFree_ && now >= r->collisionFreeUntil_) EndCollisionFree(*r);
+  for (std::size_t i = 0; i < racers_.size(); ++i)
+    if (RacerStatistics* r = racers_[i].get(); r && r->collisionFree_ && now >= r->collisionFreeUntil_)
+      EndCollisionFree(*r);
   if (phase_ != RacePhase::Running) return;
   std::vector<RacerStatistics*> outOfTime;
-  for (RacerStatistics* r : Racers()) {
-    if (r->finished_) continue;
+  for (std::size_t i = 0, n = racers_.size(); i < n && i < racers_.size(); ++i) {
+    RacerStatistics* r = racers_[i].get();
+    if (!r || r->finished_) continue;
     Track(*r);
     WatchForTrouble(*r, now);
     if (def_.raceType == RaceType::Checkpoints) {
@@ -435,7 +437,10 @@ void RaceTracker::PlayerRaceEnd(RacerStatistics& r) {
 }
 
 void RaceTracker::UpdateRanks() {
-  std::vector<RacerStatistics*> v = Racers();
+  std::vector<RacerStatistics*>& v = rankScratch_;
+  v.clear();
+  for (auto& ref : racers_)
+    if (RacerStatistics* s = ref.get()) v.push_back(s);
   auto group = [](const RacerStatistics* s) { return s->finished_ ? (s->knockedOut_ || s->didNotFinish_ ? 2 : 0) : 1; };
   std::stable_sort(v.begin(), v.end(), [&](const RacerStatistics* a, const RacerStatistics* b) {
     int ga = group(a), gb = group(b);

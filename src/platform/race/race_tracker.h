@@ -181,6 +181,7 @@ class RaceTracker : public Component {
   long long hooksFrame_ = -1;
   bool trackCollected_ = false;
   std::vector<Ref<RacerStatistics>> racers_;
+  std::vector<RacerStatistics*> rankScratch_;  // UpdateRanks' list, kept between frames
   Ref<RacerStatistics> player_;
   struct HoldState {
     Ref<RacerStatistics> racer;

@@ -116,8 +116,8 @@ EngineSynth::EngineSynth(EngineSynthDef def) : def_(def) {}
 void EngineSynth::SetMasterVolume(float v) { masterVolume_ = Clamp01(v); }
 
 EngineSpeedSource* EngineSynth::ActiveSource() const {
-  for (auto* s : gameObject().GetComponents<EngineSpeedSource>())
-    if (s->Enabled()) return s;
+  for (auto& c : gameObject().Components())
+    if (auto* s = dynamic_cast<EngineSpeedSource*>(c.get()); s && s->Enabled()) return s;
   return nullptr;
 }
 
