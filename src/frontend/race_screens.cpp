@@ -77,7 +77,8 @@ void DrawResults(const RaceTracker& race, const RacerStatistics& player, ImDrawL
   const auto standings = race.Standings();
   const float panelW = std::min(w * 0.9f, size * 30);
   const float panelH = line * (static_cast<float>(standings.size()) + 5.5f);
-  const ImVec2 a{(w - panelW) / 2, (h - panelH) / 2}, b{a.x + panelW, a.y + panelH};
+  // Below the scene's race-completed text and its way back to the menu, which stay usable.
+  const ImVec2 a{(w - panelW) / 2, std::max(h * 0.02f, std::min(h * 0.5f, h - panelH - h * 0.02f))}, b{a.x + panelW, a.y + panelH};
   list.AddRectFilled(a, b, IM_COL32(0, 0, 0, 190), size * 0.5f);
   float y = a.y + size * 0.6f;
   const bool won = player.Won();
@@ -151,18 +152,21 @@ void DrawRaceScreens(const World& world, ImDrawList& list, float w, float h, con
 
   // Top left: position, lap, lap clocks.
   const int racers = static_cast<int>(race->Racers().size());
-  list.AddRectFilled({size * 0.4f, size * 0.4f}, {size * 9.5f, size * 5.2f}, kPanel, size * 0.3f);
-  Text(list, size * 1.4f, {size * 0.8f, size * 0.5f}, kWhite,
+  // Below the scene's menu buttons in the top left corner.
+  const float y0 = h * 0.12f;
+  list.AddRectFilled({size * 0.4f, y0 + size * 0.4f}, {size * 9.5f, y0 + size * 5.2f}, kPanel, size * 0.3f);
+  Text(list, size * 1.4f, {size * 0.8f, y0 + size * 0.5f}, kWhite,
        "POS " + std::to_string(player->Rank()) + "/" + std::to_string(racers));
-  Text(list, size, {size * 0.8f, size * 2.1f}, kWhite,
+  Text(list, size, {size * 0.8f, y0 + size * 2.1f}, kWhite,
        "LAP " + std::to_string(player->Lap()) + "/" + std::to_string(std::max(1, race->Settings().laps)));
-  Text(list, size * 0.8f, {size * 0.8f, size * 3.2f}, kDim, "TIME " + LapClock(race->Running() ? CurrentLap(*player) : 0));
-  Text(list, size * 0.8f, {size * 0.8f, size * 4.1f}, kDim,
+  Text(list, size * 0.8f, {size * 0.8f, y0 + size * 3.2f}, kDim, "TIME " + LapClock(race->Running() ? CurrentLap(*player) : 0));
+  Text(list, size * 0.8f, {size * 0.8f, y0 + size * 4.1f}, kDim,
        "BEST " + (player->LapTimes().empty() ? std::string("--") : LapClock(player->BestLapTime())));
 
-  // Bottom left: speed, gear, engine speed, boost left.
+  // Speed, gear, engine speed, boost left.
   if (const VehicleRig* rig = player->Rig()) {
-    const float x = size * 0.4f, top = h - size * 5.6f;
+    // Bottom middle, clear of the scene's controls in the corners and the map.
+    const float x = (w - size * 10) / 2, top = h - size * 5.6f;
     list.AddRectFilled({x, top}, {x + size * 10, h - size * 0.4f}, kPanel, size * 0.3f);
     char speed[16];
     std::snprintf(speed, sizeof speed, "%d", static_cast<int>(std::lround(rig->SpeedKmh())));
