@@ -9,6 +9,7 @@
 
 #include "app/game.h"
 #include "platform/core/log.h"
+#include "quiet_log.h"
 #include "platform/prefs/memory_pref_store.h"
 #include "platform/race/race_tracker.h"
 
@@ -36,16 +37,6 @@ namespace slammed {
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
-
-class QuietLog : public LogSink {
- public:
-  QuietLog() : previous_(Log::SetSink(this)) {}
-  ~QuietLog() override { Log::SetSink(previous_); }
-  void Write(LogLevel, std::string_view) override {}
-
- private:
-  LogSink* previous_;
-};
 
 GameOptions Options() {
   GameOptions o;

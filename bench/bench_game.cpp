@@ -5,22 +5,12 @@
 
 #include "app/game.h"
 #include "platform/core/log.h"
+#include "quiet_log.h"
 #include "platform/prefs/memory_pref_store.h"
 #include "platform/race/race_tracker.h"
 
 namespace slammed {
 namespace {
-
-// Keeps the ad service's event lines out of the figures.
-class QuietLog : public LogSink {
- public:
-  QuietLog() : previous_(Log::SetSink(this)) {}
-  ~QuietLog() override { Log::SetSink(previous_); }
-  void Write(LogLevel, std::string_view) override {}
-
- private:
-  LogSink* previous_;
-};
 
 GameOptions Options(bool onDisk, const std::filesystem::path& file) {
   GameOptions o;

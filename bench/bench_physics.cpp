@@ -9,6 +9,7 @@
 
 #include "app/game.h"
 #include "platform/core/log.h"
+#include "quiet_log.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
 #include "platform/prefs/memory_pref_store.h"
@@ -20,16 +21,6 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60;
 constexpr const char* kMap = "PistaCidade";
-
-class QuietLog : public LogSink {
- public:
-  QuietLog() : previous_(Log::SetSink(this)) {}
-  ~QuietLog() override { Log::SetSink(previous_); }
-  void Write(LogLevel, std::string_view) override {}
-
- private:
-  LogSink* previous_;
-};
 
 // Grid slots for `cars` racers: six abreast, rows spread evenly round the racing line.
 void AddGridSlots(Scene& scene, int cars) {

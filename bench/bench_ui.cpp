@@ -11,21 +11,12 @@
 #include "frontend/ui.h"
 #include "frontend/ui_layout.h"
 #include "platform/core/log.h"
+#include "quiet_log.h"
 #include "platform/prefs/memory_pref_store.h"
 #include "platform/ui/ui_input.h"
 
 namespace slammed::frontend {
 namespace {
-
-class QuietLog : public LogSink {
- public:
-  QuietLog() : previous_(Log::SetSink(this)) {}
-  ~QuietLog() override { Log::SetSink(previous_); }
-  void Write(LogLevel, std::string_view) override {}
-
- private:
-  LogSink* previous_;
-};
 
 // The game on a screen of the menu scene, reached by tapping `path` (nothing for the main menu).
 std::unique_ptr<Game> GameOn(const std::string& path) {

@@ -5,6 +5,7 @@
 
 #include "app/game.h"
 #include "platform/core/log.h"
+#include "quiet_log.h"
 #include "platform/prefs/memory_pref_store.h"
 #include "workshop/build_code.h"
 #include "workshop/fitment.h"
@@ -12,16 +13,6 @@
 
 namespace slammed {
 namespace {
-
-class QuietLog : public LogSink {
- public:
-  QuietLog() : previous_(Log::SetSink(this)) {}
-  ~QuietLog() override { Log::SetSink(previous_); }
-  void Write(LogLevel, std::string_view) override {}
-
- private:
-  LogSink* previous_;
-};
 
 // The menu with the workshop open on car 0, tuned a little.
 struct OpenWorkshop {
