@@ -77,8 +77,12 @@ TEST_F(SelecionarQualidadeTest, OpeningShowsTheSavedCodesAndChangesAndStoresNoth
   EXPECT_TRUE(quality_[3]->IsOn());  // no saved quality: ultra
   EXPECT_TRUE(resolution_[1]->IsOn());
   for (int i = 0; i < 4; ++i) {
-    if (i != 3) EXPECT_FALSE(quality_[i]->IsOn()) << i;
-    if (i != 1) EXPECT_FALSE(resolution_[i]->IsOn()) << i;
+    if (i != 3) {
+      EXPECT_FALSE(quality_[i]->IsOn()) << i;
+    }
+    if (i != 1) {
+      EXPECT_FALSE(resolution_[i]->IsOn()) << i;
+    }
   }
   EXPECT_EQ(panel_->qualidade.qualidadeSelecionado, 3);
   EXPECT_EQ(panel_->resolucao.resolucaoSelecionado, 1);

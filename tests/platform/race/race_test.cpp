@@ -286,7 +286,9 @@ TEST_F(RaceTest, APlayerWhoNeverMovesIsOutOfTheRaceTheGraceTimeAfterTheLastOppon
                           [](auto& l) { return l.rfind("player finished rank 3", 0) == 0; }),
             1);
   for (RacerStatistics* r : Race().Racers())
-    if (!r->IsPlayer()) EXPECT_TRUE(r->CrossedFinish());
+    if (!r->IsPlayer()) {
+      EXPECT_TRUE(r->CrossedFinish());
+    }
   EXPECT_TRUE(Race().Standings().front()->Won());
 
   // Alone on the track there is no opponent to wait for: the race waits for the player.
