@@ -18,7 +18,7 @@ namespace {
 // A stored wheel-model or engine-note index past the children ends that one apply step with a
 // logged error; the rest of the start-up still runs, so the car never keeps every engine note on.
 template <class Fn>
-void ApplyStoredIndex(const Carro& car, std::string_view step, Fn&& fn) {
+void ApplyStoredIndex(std::string_view step, Fn&& fn) {
   try {
     fn();
   } catch (const IndexOutOfRangeError& e) {
@@ -189,9 +189,9 @@ void Carro::Init() {
   MudarCorCarroAplicar();
   MudarCorVidroAplicar();
   MudarTamanhoRoda(rodas.tamanhoPneu);
-  ApplyStoredIndex(*this, "MudarRodaCarro", [&] { MudarRodaCarro(rodas.rodaSelecionada); });
+  ApplyStoredIndex("MudarRodaCarro", [&] { MudarRodaCarro(rodas.rodaSelecionada); });
   MudarCorRodaAplicar();
-  ApplyStoredIndex(*this, "MudarRonco", [&] { MudarRonco(ronco.roncoSelecionado); });
+  ApplyStoredIndex("MudarRonco", [&] { MudarRonco(ronco.roncoSelecionado); });
   MudarTracao(carro.numTracao);
 }
 
