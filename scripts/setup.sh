@@ -10,7 +10,10 @@ PACKAGES=(
   libsdl2-dev libepoxy-dev libimgui-dev libglm-dev libstb-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri
   libbullet-dev
+  python3
 )
+# --list prints the packages, one a line, for callers that install them themselves (CI).
+if [ "${1:-}" = "--list" ]; then printf '%s\n' "${PACKAGES[@]}"; exit 0; fi
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
