@@ -445,14 +445,14 @@ def opcoes_panel(menu=True):
         button("AbrirLinkVideo", "Vídeo", [bind(LINKS, "FacebookEPlayeAppStore", "AbrirLinkVideo",
                                                 "https://www.youtube.com/watch?v=slammed-tuning")], 160, -130, 140, 50),
         button("Sair", "Sair do jogo", [bind(LINKS, "FacebookEPlayeAppStore", "Sair")], 440, -130, 140, 50),
-        node("NossosBanners", rect(300, -220, 900, 80),
+        node("NossosBanners", rect(220, -220, 700, 80),
              comp("MostrarBannersNosso", jogosAndroid=f"{banners}/BannersAndroid", jogosIOS=f"{banners}/BannersIOS"),
              children=[
-                 node("BannersAndroid", rect(0, 0, 900, 80), children=[
+                 node("BannersAndroid", rect(0, 0, 700, 80), children=[
                      button(f"AbrirJogo{i}", f"Jogo {i}", [bind(LINKS, "FacebookEPlayeAppStore", f"AbrirJogo{i}")],
-                            x, 0, 110, 70, sprite=f"NossosJogos/Banner{i}")
-                     for (_, x, _), i in zip(row(list(range(7)), 0, 110), range(1, 8))]),
-                 node("BannersIOS", rect(0, 0, 900, 80), image("NossosJogos/AppStore"), active=False),
+                            x, 0, 90, 70, sprite=f"NossosJogos/Banner{i}")
+                     for (_, x, _), i in zip(row(list(range(7)), 0, 90, 8), range(1, 8))]),
+                 node("BannersIOS", rect(0, 0, 700, 80), image("NossosJogos/AppStore"), active=False),
              ]),
         fechar,
     ], active=False, comment="The options screen, with the quick quality and resolution panel.")

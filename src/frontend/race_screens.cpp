@@ -50,7 +50,8 @@ void DrawMap(const RaceTracker& race, ImDrawList& list, float w, float h) {
     minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
   }
   const float side = std::min(w, h) * 0.22f, pad = side * 0.08f;
-  const ImVec2 a{w - side - pad * 2, h - side - pad * 2}, b{w - pad, h - pad};
+  // Left edge below the race panel: the scenes keep their in-game buttons on the right.
+  const ImVec2 a{pad, h * 0.33f}, b{a.x + side + pad, a.y + side + pad};
   list.AddRectFilled(a, b, kPanel, pad);
   const float span = std::max({maxX - minX, maxZ - minZ, 1.0f});
   const float scale = (side - pad * 2) / span;
