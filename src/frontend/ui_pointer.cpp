@@ -21,14 +21,6 @@ UiInputState& StateOf(World& world) {
   return world.EmplaceService<UiInputState>();
 }
 
-template <class H>
-GameObject* NearestWith(GameObject* start) {
-  for (GameObject* o = start; o; o = o->Parent())
-    for (auto& c : o->Components())
-      if (c->IsActiveAndEnabled() && dynamic_cast<H*>(c.get())) return o;
-  return nullptr;
-}
-
 // The object's path, when the engine's path lookup finds this very object (a sibling of the
 // same name earlier in the scene would take its input instead).
 bool PathOf(World& world, GameObject& o, std::string& path) {

@@ -13,15 +13,6 @@ namespace slammed {
 
 namespace {
 
-// The nearest object from `start` up whose active, enabled components include a handler H.
-template <class H>
-GameObject* NearestWith(GameObject* start) {
-  for (GameObject* o = start; o; o = o->Parent())
-    for (auto& c : o->Components())
-      if (c->IsActiveAndEnabled() && dynamic_cast<H*>(c.get())) return o;
-  return nullptr;
-}
-
 // Runs fn on every active handler H of `object`, each inside the world's error boundary. The
 // component list is copied as references: a handler may add or destroy components.
 template <class H, class Fn>

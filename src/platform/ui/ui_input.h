@@ -14,6 +14,15 @@
 namespace slammed {
 
 // No object at the path, or no widget of the needed kind on it.
+// The nearest object from `start` up whose active, enabled components include a handler H.
+template <class H>
+GameObject* NearestWith(GameObject* start) {
+  for (GameObject* o = start; o; o = o->Parent())
+    for (auto& c : o->Components())
+      if (c->IsActiveAndEnabled() && dynamic_cast<H*>(c.get())) return o;
+  return nullptr;
+}
+
 class UiInputError : public GameError {
  public:
   using GameError::GameError;
