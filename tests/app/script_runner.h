@@ -65,13 +65,8 @@ class ScratchDir {
   fs::path dir_;
 };
 
-// Runs `script` (the text of a script file) with extra command-line arguments.
-inline ScriptOutput RunConsole(const ScratchDir& dir, const std::string& script, const std::string& extra = "") {
-  static int n = 0;
-  fs::path file = dir.Path() / ("script" + std::to_string(++n) + ".txt");
-  std::ofstream(file) << script;
-  std::string cmd = std::string("'") + SLAMMED_BINARY + "' --prefs '" + dir.Store().string() + "' --script '" +
-                    file.string() + "' " + extra + " 2>/dev/null";
+// Runs a shell command line and collects its standard output, line by line, and its exit status.
+inline ScriptOutput RunCommand(const std::string& cmd) {
   ScriptOutput run;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return run;
@@ -88,6 +83,20 @@ inline ScriptOutput RunConsole(const ScratchDir& dir, const std::string& script,
   int raw = pclose(p);
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return run;
+}
+
+// Runs the console binary on the script file `script` against the store file `store`.
+inline ScriptOutput RunScriptFile(const fs::path& store, const fs::path& script, const std::string& extra = "") {
+  return RunCommand(std::string("'") + SLAMMED_BINARY + "' --prefs '" + store.string() + "' --script '" +
+                    script.string() + "' " + extra + " 2>/dev/null");
+}
+
+// Runs `script` (the text of a script file) with extra command-line arguments.
+inline ScriptOutput RunConsole(const ScratchDir& dir, const std::string& script, const std::string& extra = "") {
+  static int n = 0;
+  fs::path file = dir.Path() / ("script" + std::to_string(++n) + ".txt");
+  std::ofstream(file) << script;
+  return RunScriptFile(dir.Store(), file, extra);
 }
 
 }  // namespace slammed_test

@@ -1,48 +1,25 @@
 // The whole game through the console binary, twice on one store: a first session that unlocks,
 // tunes, tries a skin and wins a race, then a new process that finds everything as it was left.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include <map>
 #include <vector>
 
-#include <unistd.h>
+#include "script_runner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
+using ScriptRun = slammed_test::ScriptOutput;
 
-struct ScriptRun {
-  int status = -1;
-  std::vector<std::string> lines;
-};
-
-// Runs the console binary on a script; stderr (the debug log) is left out.
+// Runs the console binary on one of the shipped test scripts.
 ScriptRun RunScript(const fs::path& store, const std::string& script) {
-  std::string cmd = std::string("'") + SLAMMED_BINARY + "' --prefs '" + store.string() + "' --script '" +
-                    (fs::path(SLAMMED_SCRIPTS) / script).string() + "' 2>/dev/null";
-  ScriptRun run;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return run;
-  std::string line;
-  for (int c; (c = std::fgetc(p)) != EOF;) {
-    if (c == '\n') {
-      run.lines.push_back(line);
-      line.clear();
-    } else {
-      line.push_back(static_cast<char>(c));
-    }
-  }
-  int raw = pclose(p);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
+  return slammed_test::RunScriptFile(store, fs::path(SLAMMED_SCRIPTS) / script);
 }
 
 // The stored entries printed by `prefs`, by key, in order of appearance (later wins).

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "kit/full_throttle.h"
 #include "platform/engine/world.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody.h"
@@ -54,20 +55,7 @@ class VehiclePhysicsTest : public ::testing::Test {
   }
   void Run(double seconds) { world_->Run(seconds); }
 
-  struct Launch {
-    float secondsTo100 = -1;
-    float finalKmh = 0;
-  };
-  Launch FullThrottle(VehicleRig& rig, double seconds) {
-    Launch r;
-    rig.SetThrottle(1);
-    for (int f = 1; f <= static_cast<int>(seconds * 60); ++f) {
-      world_->Step(kFrame);
-      if (r.secondsTo100 < 0 && rig.SpeedKmh() >= 100) r.secondsTo100 = static_cast<float>(f * kFrame);
-    }
-    r.finalKmh = rig.SpeedKmh();
-    return r;
-  }
+  LaunchRun FullThrottle(VehicleRig& rig, double seconds) { return slammed::FullThrottle(*world_, rig, seconds); }
 
   std::unique_ptr<World> world_;
   std::unique_ptr<PhysicsSystem> physics_;
@@ -94,7 +82,7 @@ TEST_F(VehiclePhysicsTest, AllWheelDriveLaunchesFastestThenRearThenFrontAndBigge
   VehicleRig& small = AddCar(withRadius(0.3212714f), {0, 0, -900});
   VehicleRig& big = AddCar(withRadius(0.5220661f), {20, 0, -900});
   small.SetThrottle(1);
-  Launch bigRun = FullThrottle(big, 70);
+  LaunchRun bigRun = FullThrottle(big, 70);
   EXPECT_GT(bigRun.finalKmh, small.SpeedKmh() + 20) << "the small wheels reach the limiter sooner";
   world_->Destroy(small.gameObject());
   world_->Destroy(big.gameObject());
@@ -129,7 +117,7 @@ TEST_F(VehiclePhysicsTest, ALowerRideHeightLowersTheBodyAtRestByTheDifferenceAnd
 
   // Scraping costs speed.
   slammed.SetThrottle(1);
-  Launch stockRun = FullThrottle(stock, 10);
+  LaunchRun stockRun = FullThrottle(stock, 10);
   EXPECT_LT(slammed.SpeedKmh() + 10, stockRun.finalKmh);
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "kit/full_throttle.h"
 #include "platform/engine/world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/prefs/memory_pref_store.h"
@@ -32,21 +33,7 @@ class VehicleTest : public ::testing::Test {
     return o.AddComponent<VehicleRig>(std::move(def));
   }
 
-  // Full throttle from a standstill; seconds to reach `kmh` (-1 if never) and the speed after `seconds`.
-  struct Run {
-    float secondsTo100 = -1;
-    float finalKmh = 0;
-  };
-  Run FullThrottle(VehicleRig& rig, double seconds) {
-    Run r;
-    rig.SetThrottle(1);
-    for (int f = 1; f <= static_cast<int>(seconds * 60); ++f) {
-      world_->Step(kFrame);
-      if (r.secondsTo100 < 0 && rig.SpeedKmh() >= 100) r.secondsTo100 = static_cast<float>(f * kFrame);
-    }
-    r.finalKmh = rig.SpeedKmh();
-    return r;
-  }
+  LaunchRun FullThrottle(VehicleRig& rig, double seconds) { return slammed::FullThrottle(*world_, rig, seconds); }
 
   std::unique_ptr<World> world_;
 };
@@ -109,8 +96,8 @@ TEST_F(VehicleTest, BiggerWheelsTradeAccelerationForTopSpeedAndSlammedRideHeight
     for (auto& w : def.wheels) w.radius = r;
     return def;
   };
-  Run small = FullThrottle(AddCar(withRadius(0.3212714f), {0, 0, 0}), 60);
-  Run neutral = FullThrottle(AddCar(withRadius(0.4015893f), {50, 0, 0}), 60);
+  LaunchRun small = FullThrottle(AddCar(withRadius(0.3212714f), {0, 0, 0}), 60);
+  LaunchRun neutral = FullThrottle(AddCar(withRadius(0.4015893f), {50, 0, 0}), 60);
   EXPECT_LT(small.secondsTo100, neutral.secondsTo100);
   EXPECT_LT(small.finalKmh + 20, neutral.finalKmh);  // the small wheels hit the rev limiter sooner
   EXPECT_NEAR(neutral.finalKmh, 235, 10);
@@ -120,7 +107,7 @@ TEST_F(VehicleTest, BiggerWheelsTradeAccelerationForTopSpeedAndSlammedRideHeight
   VehicleTuner::SetRearSuspensionsDistances(&low, 0);
   VehicleRig& stock = AddCar({}, {150, 0, 0});
   low.SetThrottle(1);
-  Run stockRun = FullThrottle(stock, 60);
+  LaunchRun stockRun = FullThrottle(stock, 60);
   EXPECT_TRUE(low.Wheel(kRearLeft).scraping);
   EXPECT_FALSE(stock.Wheel(kRearLeft).scraping);
   EXPECT_LT(low.SpeedKmh() + 40, stockRun.finalKmh);
