@@ -4,7 +4,11 @@
 #include <stb_image_write.h>
 
 #include <ctime>
+#include <cstdint>
 #include <fstream>
+#include <vector>
+
+#include "workshop/png_text.h"
 
 namespace slammed::desktop {
 
@@ -53,8 +57,18 @@ fs::path PhotoPath(const fs::path& folder, long long unixSeconds) {
   return p;
 }
 
-bool WritePng(const fs::path& file, int width, int height, const unsigned char* rgba) {
-  return stbi_write_png(file.c_str(), width, height, 4, rgba, width * 4) != 0;
+bool WritePng(const fs::path& file, int width, int height, const unsigned char* rgba, std::string_view buildCode) {
+  std::vector<std::uint8_t> png;
+  auto append = [](void* to, void* data, int size) {
+    auto& out = *static_cast<std::vector<std::uint8_t>*>(to);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    out.insert(out.end(), bytes, bytes + size);
+  };
+  if (stbi_write_png_to_func(append, &png, width, height, 4, rgba, width * 4) == 0) return false;
+  if (!buildCode.empty()) png = EmbedPngText(png, kBuildCodeKeyword, buildCode);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  return static_cast<bool>(out.flush());
 }
 
 }  // namespace slammed::desktop

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace slammed::desktop {
 
@@ -19,7 +20,9 @@ std::filesystem::path PicturesFolder(const EnvLookup& env);
 // with "-2", "-3" ... when taken).
 std::filesystem::path PhotoPath(const std::filesystem::path& folder, long long unixSeconds);
 
-// Writes RGBA pixels (top row first) as a PNG; false when the file cannot be written.
-bool WritePng(const std::filesystem::path& file, int width, int height, const unsigned char* rgba);
+// Writes RGBA pixels (top row first) as a PNG; false when the file cannot be written. A non-empty
+// `buildCode` rides along in a text chunk, so `import` can read the car's build back from the photo.
+bool WritePng(const std::filesystem::path& file, int width, int height, const unsigned char* rgba,
+              std::string_view buildCode = {});
 
 }  // namespace slammed::desktop

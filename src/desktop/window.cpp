@@ -19,6 +19,7 @@
 #include "frontend/ui.h"
 #include "frontend/ui_layout.h"
 #include "gameplay/camera_print.h"
+#include "workshop/build_code.h"
 
 namespace slammed::desktop {
 
@@ -128,7 +129,8 @@ void DesktopGame::DrawFrame(double dt) {
 
 bool DesktopGame::SaveFrame(const std::filesystem::path& file) {
   frontend::Image img = renderer_->ReadFrame(width_, height_);
-  return WritePng(file, img.width, img.height, img.rgba.data());
+  // Every picture carries the current car's build code (none away from a car).
+  return WritePng(file, img.width, img.height, img.rgba.data(), CurrentBuildCode(GetWorld()));
 }
 
 void DesktopGame::TakePhoto() {

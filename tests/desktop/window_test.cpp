@@ -221,6 +221,30 @@ wait 0.1
   EXPECT_EQ(photos[0].extension(), ".png");
   EXPECT_EQ(Load(photos[0]).w, 640);
   EXPECT_NE(output_.find("photo saved to " + photos[0].string()), std::string::npos) << output_;
+  // The photo carries the police build it shows.
+  std::ifstream in(photos[0], std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(bytes.find(std::string("tEXtslammed build\0SLM1-", 23)), std::string::npos);
+}
+
+TEST_F(WindowTest, AScreenshotCarriesTheBuildCodeThatImportReadsBack) {
+  auto p = Run(R"(tap bntEditar
+tap Pintura
+pick ColorPickerCarro 0 0 1 1
+slide MudarMetalicCorCarro 0.9
+share
+screenshot built.png
+reset all
+import built.png
+share
+)");
+  ASSERT_EQ(p.size(), 1u);
+  std::vector<std::string> codes;
+  for (std::size_t at = output_.find("SLM1-"); at != std::string::npos; at = output_.find("SLM1-", at + 1))
+    codes.push_back(output_.substr(at, output_.find('\n', at) - at));
+  ASSERT_EQ(codes.size(), 2u) << output_;
+  EXPECT_EQ(codes[0], codes[1]);
+  EXPECT_NE(output_.find("2 controls changed"), std::string::npos) << output_;
 }
 
 }  // namespace
