@@ -217,9 +217,11 @@ struct Close {
 };
 using Connection = std::unique_ptr<sqlite3, Close>;
 
+// Each connection is used by one thread at a time, so none needs SQLite's per-call mutex, which
+// costs more than the work of reading a column.
 Connection OpenConnection(const fs::path& file, int flags) {
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+  const int rc = sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   Connection out(db);
   if (rc != SQLITE_OK) Fail(db, rc, file, "open");
   sqlite3_extended_result_codes(db, 1);
@@ -258,6 +260,22 @@ std::string ColumnBytes(sqlite3_stmt* statement, int column) {
   const int size = sqlite3_column_bytes(statement, column);
   if (!data || size <= 0) return {};
   return std::string(static_cast<const char*>(data), static_cast<std::size_t>(size));
+}
+
+// The column's bytes as SQLite holds them, valid until the statement steps again.
+std::string_view ColumnView(sqlite3_stmt* statement, int column) {
+  const void* data = sqlite3_column_blob(statement, column);
+  const int size = sqlite3_column_bytes(statement, column);
+  if (!data || size <= 0) return {};
+  return {static_cast<const char*>(data), static_cast<std::size_t>(size)};
+}
+
+// A copy of `key` in the arena the slots live in, which keeps it as long as the store.
+std::string_view KeepKey(PrefSlots& slots, std::string_view key) {
+  if (key.empty()) return {};
+  auto* bytes = static_cast<char*>(slots.get_allocator().resource()->allocate(key.size(), 1));
+  std::copy(key.begin(), key.end(), bytes);
+  return {bytes, key.size()};
 }
 
 std::string_view SqlTypeName(int type) {
@@ -358,10 +376,10 @@ bool ReadStore(sqlite3* db, const fs::path& file, PrefSlots& cache, std::vector<
     const bool blob_key = sqlite3_column_type(rows.get(), 0) == SQLITE_BLOB;
     std::variant<PrefValue, std::string> value =
         blob_key ? ReadValue(rows.get()) : std::string("its key is not stored as a blob");
-    std::string key = ColumnBytes(rows.get(), 0);
+    const std::string_view key = ColumnView(rows.get(), 0);
     if (auto* entry = std::get_if<PrefValue>(&value)) {
-      // Keys are the primary key, so each comes once: the string moves into its node.
-      PrefSlot& slot = cache.try_emplace(std::move(key)).first->second;
+      // Keys are the primary key, so each comes once and is copied once, into the arena.
+      PrefSlot& slot = cache.try_emplace(KeepKey(cache, key)).first->second;
       slot.value = std::move(*entry);
       slot.live = true;
     } else {
@@ -634,7 +652,11 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& file) {
   return store;
 }
 
-SqlitePrefStore::SqlitePrefStore(fs::path file) : file_(std::move(file)) {}
+SqlitePrefStore::SqlitePrefStore(fs::path file) : file_(std::move(file)) {
+  // A sparse table: most inserts and reads find their bucket empty or holding one node, which
+  // matters once the store is larger than the processor's caches.
+  entries_.max_load_factor(0.25f);
+}
 
 void SqlitePrefStore::Connect() {
   Connection db = OpenConnection(file_, SQLITE_OPEN_READWRITE);
@@ -751,13 +773,17 @@ bool SqlitePrefStore::SaveAtQuit(std::chrono::milliseconds patience) noexcept {
   return false;
 }
 
+PrefSlots::iterator SqlitePrefStore::SlotOf(std::string_view key) {
+  auto it = entries_.find(key);
+  return it != entries_.end() ? it : entries_.try_emplace(KeepKey(entries_, key)).first;
+}
+
 // One search per write: the slot is found or made, marked, then changed. Marking first means a
 // failure to mark changes nothing, and a marked slot whose change then fails only rewrites its
 // old value (or deletes a key that never reached the file).
 template <typename Assign>
 void SqlitePrefStore::Write(std::string_view key, Assign&& assign) {
-  auto it = entries_.find(key);
-  if (it == entries_.end()) it = entries_.try_emplace(std::string(key)).first;
+  const auto it = SlotOf(key);
   PrefSlot& slot = it->second;
   if (!writable_) {
     ++dropped_;
@@ -847,8 +873,12 @@ void SqlitePrefStore::ForEach(std::string_view prefix,
     if (entry.second.live && entry.first.starts_with(prefix)) matching.push_back(&entry);
   }
   std::sort(matching.begin(), matching.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  // The callback takes a std::string: one buffer, refilled per entry.
+  std::string key;
   for (const auto* entry : matching) {
-    if (entry->second.live) fn(entry->first, entry->second.value);
+    if (!entry->second.live) continue;
+    key.assign(entry->first);
+    fn(key, entry->second.value);
   }
 }
 
@@ -881,7 +911,7 @@ void SqlitePrefStore::Commit() {
     Step(begin_.get(), "begin");
     for (const PrefSlots::value_type* entry : pending_) {
       // The entry as it is now: however often the key changed this frame, the last write wins.
-      const std::string& key = entry->first;
+      const std::string_view key = entry->first;
       if (entry->second.live) {
         const PrefValue* value = &entry->second.value;
         bound(BindBytes(upsert_.get(), 1, key), upsert_.get());
