@@ -1,10 +1,14 @@
 // The shipped race map with 1 to 1 000 cars (the player on autopilot, the rest computer-driven):
 // one frame of physics and logic per car, and the race set-up.
 #include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/game.h"
@@ -12,9 +16,12 @@
 #include "quiet_log.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_system.h"
 #include "platform/prefs/memory_pref_store.h"
 #include "platform/race/race_path.h"
 #include "platform/race/race_tracker.h"
+#include "platform/race/racer_statistics.h"
 
 namespace slammed {
 namespace {
@@ -22,38 +29,91 @@ namespace {
 constexpr double kFrame = 1.0 / 60;
 constexpr const char* kMap = "PistaCidade";
 
-// Grid slots for `cars` racers: six abreast, rows spread evenly round the racing line.
-void AddGridSlots(Scene& scene, int cars) {
+// Where an extra racer starts and which lane of the racing line it keeps.
+struct Lane {
+  int firstNode = 0;
+  float offset = 0;
+};
+using Lanes = std::map<std::tuple<float, float, float>, Lane>;
+
+std::tuple<float, float, float> Key(Vec3 p) { return {p.x, p.y, p.z}; }
+
+// The shipped track holds about 300 moving cars: six abreast in rows kRowGap apart round the
+// loop. More cars drive on copies of the road (its ground and barriers) stacked kFloorGap above
+// it: the race logic measures the racing line on the ground plane, so every floor is the same
+// track to it.
+constexpr float kRowGap = 15;
+constexpr float kFloorGap = 10;
+constexpr int kLanes = 6;
+
+void AddFloor(Scene& scene, int floor) {
+  GameObject* pista = scene.Find("Pista");
+  GameObject& copy = scene.CreateObject("Andar" + std::to_string(floor));
+  std::vector<GameObject*> pieces;
+  if (GameObject* ground = scene.Find("Pista/Chao")) pieces.push_back(ground);
+  if (GameObject* barriers = scene.Find("Pista/Barreiras"))
+    for (auto& b : barriers->Children()) pieces.push_back(b.get());
+  for (GameObject* piece : pieces) {
+    auto* box = piece->GetComponent<BoxCollider>();
+    if (!box || !pista) continue;
+    GameObject& o = scene.CreateObject(piece->Name(), &copy);
+    o.SetPosition(piece->Position() + Vec3{0, kFloorGap * static_cast<float>(floor), 0});
+    o.SetRotation(piece->Rotation());
+    auto& c = o.AddComponent<BoxCollider>();
+    c.SetSize(box->Size());
+    c.SetCenter(box->Center());
+  }
+}
+
+// Grid slots for `cars` racers beyond the shipped ones, rows from past the finish line to short
+// of the shipped grid behind it, then on the next floor up.
+Lanes AddGridSlots(Scene& scene, int cars) {
+  Lanes lanes;
   GameObject* grid = scene.Find("Pista/Grid");
   GameObject* line = scene.Find("Pista/Caminho");
-  if (!grid || !line) return;
+  if (!grid || !line) return lanes;
   std::vector<Vec3> nodes;
   for (auto& n : line->Children()) nodes.push_back(n->Position());
   std::vector<float> at{0};
   for (std::size_t i = 0; i < nodes.size(); ++i)
     at.push_back(at.back() + Vec3::Distance(nodes[i], nodes[(i + 1) % nodes.size()]));
   const float length = at.back();
-  const int lanes = 6, existing = grid->ChildCount();
-  const int rows = (cars - existing + lanes - 1) / lanes;
-  for (int k = 0; k < cars - existing; ++k) {
-    // From past the finish line to short of the shipped grid behind it.
-    float s = 20 + (length - 70) * static_cast<float>(k / lanes) / static_cast<float>(std::max(1, rows));
+  const int rowsPerFloor = static_cast<int>((length - 70) / kRowGap);
+  const int extra = cars - grid->ChildCount();
+  for (int k = 0, floors = 0; k < extra; ++k) {
+    const int row = k / kLanes, floor = row / rowsPerFloor;
+    for (; floors < floor; ++floors) AddFloor(scene, floors + 1);
+    float s = 20 + kRowGap * static_cast<float>(row % rowsPerFloor);
     std::size_t i = 0;
     while (i + 1 < at.size() && at[i + 1] < s) ++i;
     Vec3 a = nodes[i], b = nodes[(i + 1) % nodes.size()];
     Vec3 dir = (b - a).Normalized();
     Vec3 side{dir.z, 0, -dir.x};
-    Vec3 p = a + dir * (s - at[i]) + side * (-8.75f + 3.5f * static_cast<float>(k % lanes));
+    float offset = -8.75f + 3.5f * static_cast<float>(k % kLanes);
+    Vec3 p = a + dir * (s - at[i]) + side * offset + Vec3{0, kFloorGap * static_cast<float>(floor), 0};
     GameObject& slot = scene.CreateObject("LargadaExtra" + std::to_string(k), grid);
     slot.SetPosition(p);
     slot.SetRotation(Quat::Yaw(std::atan2(dir.x, dir.z) * kRadToDeg));
     slot.AddComponent<RaceGridSlot>();
+    lanes[Key(p)] = {static_cast<int>((i + 1) % nodes.size()), offset};
   }
+  return lanes;
+}
+
+// The racing line from `lane.firstNode` on, moved sideways into the lane.
+AiPath LanePath(const RaceTracker& tracker, const Lane& lane) {
+  AiPath path = tracker.RacingLine(lane.firstNode);
+  const int n = tracker.NodeCount();
+  for (std::size_t k = 0; k < path.waypoints.size() && n > 0; ++k) {
+    Vec3 f = tracker.Node((lane.firstNode + static_cast<int>(k)) % n)->Forward();
+    path.waypoints[k].position = path.waypoints[k].position + Vec3{f.z, 0, -f.x} * lane.offset;
+  }
+  return path;
 }
 
 struct Race {
   std::unique_ptr<Game> game;
-  RaceTracker* tracker = nullptr;
+  Lanes lanes;
 };
 
 Race LoadRace(int cars) {
@@ -62,8 +122,9 @@ Race LoadRace(int cars) {
   Race r{std::make_unique<Game>(std::move(o))};
   World& w = r.game->GetWorld();
   w.Prefs().SetInt("RaceOpponents", cars - 1);
+  w.Prefs().SetInt("RaceLaps", 1000);  // nobody finishes while measured
   w.LoadScene(kMap);
-  AddGridSlots(*w.ActiveScene(), cars);
+  r.lanes = AddGridSlots(*w.ActiveScene(), cars);
   return r;
 }
 
@@ -75,10 +136,43 @@ void BM_RaceFramePerCar(benchmark::State& state) {
   World& w = race.game->GetWorld();
   w.Step(kFrame);
   RaceTracker* tracker = RaceTracker::Instance();
+  // Each extra car keeps its lane, from the node ahead of its slot.
+  std::vector<std::pair<Ref<VehicleRig>, AiPath>> paths;
+  for (RacerStatistics* r : tracker->Racers()) {
+    auto it = race.lanes.find(Key(r->gameObject().Position()));
+    if (it != race.lanes.end() && r->Rig()) paths.emplace_back(r->Rig(), LanePath(*tracker, it->second));
+  }
   for (int f = 0; f < 60 * 10 && !tracker->Running(); ++f) w.Step(kFrame);
   tracker->SetPlayerAutopilot(true);
-  for (int f = 0; f < 60 * 3; ++f) w.Step(kFrame);  // every car rolling
+  for (auto& [rig, path] : paths)
+    if (rig) rig->SetAiPath(path);
+  for (int f = 0; f < 60 * 10; ++f) w.Step(kFrame);  // every car up to speed
   for (auto _ : state) w.Step(kFrame);
+  // The cars really drive: their speed, how many roll at 10 km/h or more, and how many sit
+  // out a respawn.
+  auto racers = tracker->Racers();
+  double kmh = 0, moving = 0, respawned = 0;
+  for (std::size_t i = 0; i < racers.size(); ++i) {
+    float v = racers[i]->Rig() ? racers[i]->Rig()->SpeedKmh() : 0;
+    kmh += v;
+    moving += v > 10 ? 1 : 0;
+    respawned += racers[i]->CollisionFree() ? 1 : 0;
+  }
+  const double n = static_cast<double>(std::max<std::size_t>(1, racers.size()));
+  state.counters["kmh"] = kmh / n;
+  state.counters["moving"] = moving / n;
+  state.counters["respawning"] = respawned / n;
+  // Pairs of cars in contact (a dense pack pays the solver for every one).
+  if (auto* physics = w.FindService<PhysicsSystem>()) {
+    btDispatcher& d = *physics->Dynamics().getDispatcher();
+    double touching = 0;
+    for (int i = 0; i < d.getNumManifolds(); ++i) {
+      const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+      if (m->getNumContacts() > 0 && physics->RigidbodyOf(*m->getBody0()) && physics->RigidbodyOf(*m->getBody1()))
+        ++touching;
+    }
+    state.counters["car_contacts"] = touching / n;
+  }
   state.counters["cars"] = static_cast<double>(tracker->Racers().size());
   state.counters["per_car"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(cars),
