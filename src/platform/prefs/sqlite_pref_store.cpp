@@ -270,14 +270,6 @@ std::string_view ColumnView(sqlite3_stmt* statement, int column) {
   return {static_cast<const char*>(data), static_cast<std::size_t>(size)};
 }
 
-// A copy of `key` in the arena the slots live in, which keeps it as long as the store.
-std::string_view KeepKey(PrefSlots& slots, std::string_view key) {
-  if (key.empty()) return {};
-  auto* bytes = static_cast<char*>(slots.get_allocator().resource()->allocate(key.size(), 1));
-  std::copy(key.begin(), key.end(), bytes);
-  return {bytes, key.size()};
-}
-
 std::string_view SqlTypeName(int type) {
   switch (type) {
     case SQLITE_INTEGER: return "an integer";
@@ -366,7 +358,7 @@ bool ReadStore(sqlite3* db, const fs::path& file, PrefSlots& cache, std::vector<
   // Sized once, so loading never rehashes: the count walks the same pages the check just read.
   Query count = Prepare(db, file, "SELECT count(*) FROM prefs");
   if (NextRow(db, file, count.get(), "counting the entries")) {
-    cache.reserve(static_cast<std::size_t>(std::max<sqlite3_int64>(0, sqlite3_column_int64(count.get(), 0))));
+    cache.Reserve(static_cast<std::size_t>(std::max<sqlite3_int64>(0, sqlite3_column_int64(count.get(), 0))));
   }
   count.reset();
   Query rows = Prepare(db, file, "SELECT key, kind, value FROM prefs");
@@ -379,7 +371,7 @@ bool ReadStore(sqlite3* db, const fs::path& file, PrefSlots& cache, std::vector<
     const std::string_view key = ColumnView(rows.get(), 0);
     if (auto* entry = std::get_if<PrefValue>(&value)) {
       // Keys are the primary key, so each comes once and is copied once, into the arena.
-      PrefSlot& slot = cache.try_emplace(KeepKey(cache, key)).first->second;
+      PrefSlot& slot = cache.Append(key).second;
       slot.value = std::move(*entry);
       slot.live = true;
     } else {
@@ -387,6 +379,7 @@ bool ReadStore(sqlite3* db, const fs::path& file, PrefSlots& cache, std::vector<
                          "': " + std::get<std::string>(value));
     }
   }
+  cache.Index();
   return true;
 }
 
@@ -412,7 +405,7 @@ bool ReadFile(const fs::path& file, bool write_access, PrefSlots& cache, std::ve
       return ReadStore(db.get(), file, cache, warnings);
     } catch (const UnusableNow&) {
       if (i + 1 == attempts.size()) throw;
-      cache.clear();
+      cache.Clear();
       warnings.clear();
     }
   }
@@ -598,7 +591,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& file) {
   }
 
   if (!unreadable.empty()) {
-    cache.clear();
+    cache.Clear();
     warnings.clear();
     is_new = true;
     try {
@@ -622,7 +615,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& file) {
     }
   }
 
-  store->live_ = cache.size();
+  store->live_ = cache.Size();
   if (unsaved.empty()) {
     try {
       try {
@@ -652,11 +645,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& file) {
   return store;
 }
 
-SqlitePrefStore::SqlitePrefStore(fs::path file) : file_(std::move(file)) {
-  // A sparse table: most inserts and reads find their bucket empty or holding one node, which
-  // matters once the store is larger than the processor's caches.
-  entries_.max_load_factor(0.25f);
-}
+SqlitePrefStore::SqlitePrefStore(fs::path file) : file_(std::move(file)) {}
 
 void SqlitePrefStore::Connect() {
   Connection db = OpenConnection(file_, SQLITE_OPEN_READWRITE);
@@ -745,7 +734,7 @@ void SqlitePrefStore::WriteAgainFromMemory(std::string_view what_happened) {
   Disconnect();
   InstallNewStore(temp, file_);
   Connect();
-  for (PrefSlots::value_type* entry : pending_) entry->second.pending = false;
+  for (PrefSlots::Entry* entry : pending_) entry->second.pending = false;
   pending_.clear();
   if (!what_happened.empty()) {
     Log::Warning("preference store " + Quoted(file_) + " " + std::string(what_happened) +
@@ -773,22 +762,17 @@ bool SqlitePrefStore::SaveAtQuit(std::chrono::milliseconds patience) noexcept {
   return false;
 }
 
-PrefSlots::iterator SqlitePrefStore::SlotOf(std::string_view key) {
-  auto it = entries_.find(key);
-  return it != entries_.end() ? it : entries_.try_emplace(KeepKey(entries_, key)).first;
-}
-
 // One search per write: the slot is found or made, marked, then changed. Marking first means a
 // failure to mark changes nothing, and a marked slot whose change then fails only rewrites its
 // old value (or deletes a key that never reached the file).
 template <typename Assign>
 void SqlitePrefStore::Write(std::string_view key, Assign&& assign) {
-  const auto it = SlotOf(key);
-  PrefSlot& slot = it->second;
+  PrefSlots::Entry& entry = entries_.Get(key);
+  PrefSlot& slot = entry.second;
   if (!writable_) {
     ++dropped_;
   } else if (!slot.pending) {
-    pending_.push_back(&*it);
+    pending_.push_back(&entry);
     slot.pending = true;
   }
   assign(slot.value);
@@ -818,13 +802,13 @@ void SqlitePrefStore::SetString(std::string_view key, std::string_view value) {
 }
 
 void SqlitePrefStore::DeleteKey(std::string_view key) {
-  auto it = entries_.find(key);
-  if (it == entries_.end() || !it->second.live) return;
-  PrefSlot& slot = it->second;
+  PrefSlots::Entry* entry = entries_.Find(key);
+  if (!entry || !entry->second.live) return;
+  PrefSlot& slot = entry->second;
   if (!writable_) {
     ++dropped_;
   } else if (!slot.pending) {
-    pending_.push_back(&*it);
+    pending_.push_back(entry);
     slot.pending = true;
   }
   // The slot stays, so writing the key again later does not allocate; its text is let go.
@@ -834,8 +818,8 @@ void SqlitePrefStore::DeleteKey(std::string_view key) {
 }
 
 const PrefValue* SqlitePrefStore::Lookup(std::string_view key) const {
-  auto it = entries_.find(key);
-  return it != entries_.end() && it->second.live ? &it->second.value : nullptr;
+  const PrefSlots::Entry* entry = entries_.Find(key);
+  return entry && entry->second.live ? &entry->second.value : nullptr;
 }
 
 std::int32_t SqlitePrefStore::GetInt(std::string_view key, std::int32_t def) const {
@@ -866,12 +850,12 @@ std::optional<PrefValue> SqlitePrefStore::Find(std::string_view key) const {
 
 void SqlitePrefStore::ForEach(std::string_view prefix,
                               const std::function<void(const std::string& key, const PrefValue& value)>& fn) const {
-  // Slots are never erased and nodes never move, so these pointers stay valid whatever the
+  // Slots are never erased and entries never move, so these pointers stay valid whatever the
   // callback writes or deletes; a slot deleted before it is reached is skipped.
-  std::vector<const PrefSlots::value_type*> matching;
-  for (const auto& entry : entries_) {
+  std::vector<const PrefSlots::Entry*> matching;
+  entries_.ForAll([&](const PrefSlots::Entry& entry) {
     if (entry.second.live && entry.first.starts_with(prefix)) matching.push_back(&entry);
-  }
+  });
   std::sort(matching.begin(), matching.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
   // The callback takes a std::string: one buffer, refilled per entry.
   std::string key;
@@ -909,7 +893,7 @@ void SqlitePrefStore::Commit() {
   };
   try {
     Step(begin_.get(), "begin");
-    for (const PrefSlots::value_type* entry : pending_) {
+    for (const PrefSlots::Entry* entry : pending_) {
       // The entry as it is now: however often the key changed this frame, the last write wins.
       const std::string_view key = entry->first;
       if (entry->second.live) {
@@ -932,7 +916,7 @@ void SqlitePrefStore::Commit() {
     }
     throw;
   }
-  for (PrefSlots::value_type* entry : pending_) entry->second.pending = false;
+  for (PrefSlots::Entry* entry : pending_) entry->second.pending = false;
   pending_.clear();
   // A checkpoint in the commit may have grown the file.
   RecordIdentity();

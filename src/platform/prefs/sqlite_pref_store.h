@@ -4,32 +4,18 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
-#include <memory_resource>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "platform/prefs/memory_pref_store.h"
+#include "platform/prefs/pref_slots.h"
+#include "platform/prefs/pref_store.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace slammed {
-
-// An entry of the SQLite store in memory: its value while the key exists, and whether it changed
-// since the last commit. A deleted key keeps its slot, so a key written again, and marking a key
-// changed, never allocate once the key has been seen.
-struct PrefSlot {
-  PrefValue value;
-  bool live = false;
-  bool pending = false;
-};
-// Keys are views of bytes in the store's arena, and the nodes and buckets come from it too: a
-// store of n entries is loaded with a handful of large allocations instead of two or three per
-// entry. Slots are never erased, so nothing in the arena is let go before the store is.
-using PrefSlots = std::pmr::unordered_map<std::string_view, PrefSlot, PrefKeyHash, std::equal_to<>>;
 
 // Every entry is loaded into memory when the file is opened and all reads are served from there.
 // Writes change memory and mark the key; Commit() writes the marked keys in one transaction.
@@ -114,8 +100,6 @@ class SqlitePrefStore : public PrefStore {
   template <typename Assign>
   void Write(std::string_view key, Assign&& assign);
   const PrefValue* Lookup(std::string_view key) const;
-  // The slot of `key`, made (its key copied into the arena) when the key is new.
-  PrefSlots::iterator SlotOf(std::string_view key);
   void Step(sqlite3_stmt* statement, const char* what);
 
   std::filesystem::path file_;
@@ -131,11 +115,9 @@ class SqlitePrefStore : public PrefStore {
   Statement upsert_;
   Statement delete_;
   std::unique_ptr<Checkpointer> checkpointer_;
-  // Declared before the entries, which live in it.
-  std::pmr::monotonic_buffer_resource arena_;
-  PrefSlots entries_{&arena_};
+  PrefSlots entries_;
   std::size_t live_ = 0;  // entries whose key exists
-  std::vector<PrefSlots::value_type*> pending_;  // the slots marked since the last commit
+  std::vector<PrefSlots::Entry*> pending_;  // the slots marked since the last commit
 };
 
 }  // namespace slammed

@@ -114,6 +114,42 @@ TEST(SqlitePrefStore, CommitPutsTheFrameOnDiskAndNothingReachesItBefore) {
   EXPECT_EQ(OnDisk(file), (Entries{{"a", Int(2)}, {"f", Float(0.5f)}, {"late", Int(3)}}));
 }
 
+// Keys of any bytes, loaded from the file and then outgrown in one frame: each loaded and each
+// new key keeps its own entry while the index grows under the frame's pending changes.
+TEST(SqlitePrefStore, AStoreLoadedAndThenOutgrownInOneFrameKeepsEveryEntry) {
+  TempDir dir;
+  const fs::path file = dir / "prefs.sqlite3";
+  auto key = [](int i) { return i % 7 == 0 ? std::string("k\0", 2) + std::to_string(i) : "key" + std::to_string(i); };
+  Entries expected{{"", Int(-1)}};
+  {
+    auto store = SqlitePrefStore::Open(file);
+    store->SetInt("", -1);
+    for (int i = 0; i < 300; ++i) store->SetInt(key(i), i);
+  }
+  for (int i = 0; i < 300; ++i) expected.emplace(key(i), Int(i));
+  {
+    auto store = SqlitePrefStore::Open(file);
+    EXPECT_EQ(AllOf(*store), expected);
+    for (int i = 0; i < 300; i += 3) {
+      store->SetString(key(i), "changed");
+      expected[key(i)] = Text("changed");
+    }
+    for (int i = 1; i < 300; i += 5) {
+      store->DeleteKey(key(i));
+      expected.erase(key(i));
+    }
+    for (int i = 300; i < 5000; ++i) {
+      store->SetFloat(key(i), static_cast<float>(i));
+      expected.emplace(key(i), Float(static_cast<float>(i)));
+    }
+    EXPECT_EQ(store->GetString(key(3), "absent"), "changed");
+    EXPECT_FALSE(store->HasKey(key(1)));
+    EXPECT_EQ(store->GetFloat(key(4999), 0.0f), 4999.0f);
+    store->Commit();
+  }
+  EXPECT_EQ(OnDisk(file), expected);
+}
+
 // The writer's frame `frame`: every key changes, so a frame applied in part would show.
 constexpr int kKeysPerFrame = 50;
 std::string Notes(int frame) { return std::string(6000, static_cast<char>('a' + frame % 26)); }

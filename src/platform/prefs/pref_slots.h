@@ -1,0 +1,78 @@
+// PrefSlots: the SQLite store's entries in memory, an open-addressing index over entries in an arena.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory_resource>
+#include <string_view>
+#include <vector>
+
+#include "platform/prefs/pref_store.h"
+
+namespace slammed {
+
+// An entry of the SQLite store in memory: its value while the key exists, and whether it changed
+// since the last commit. A deleted key keeps its slot, so a key written again, and marking a key
+// changed, never allocate once the key has been seen.
+struct PrefSlot {
+  PrefValue value;
+  bool live = false;
+  bool pending = false;
+};
+
+// Entries and their keys live in an arena and never move or go away before Clear(), so pointers
+// to them stay valid whatever is added. The index holds each entry's hash beside its address, so
+// a search touches one index cell and, only when the hashes agree, the entry: loading n entries
+// costs a few large allocations and about one cache miss per entry.
+class PrefSlots {
+ public:
+  struct Entry {
+    std::string_view first;  // the key, in the arena
+    PrefSlot second;
+  };
+
+  PrefSlots() = default;
+  ~PrefSlots() { Clear(); }
+  PrefSlots(const PrefSlots&) = delete;
+  PrefSlots& operator=(const PrefSlots&) = delete;
+
+  Entry* Find(std::string_view key) { return FindHashed(key, Hash(key)); }
+  const Entry* Find(std::string_view key) const { return const_cast<PrefSlots*>(this)->Find(key); }
+  // The entry of `key`; a new one (empty slot, key copied into the arena) when the key is new.
+  Entry& Get(std::string_view key);
+  // Room for `n` entries without growing the index.
+  void Reserve(std::size_t n);
+  // Loading many entries: Append() makes an entry that searches do not see yet, and Index() then
+  // indexes all of them in one pass that fetches each one's cell ahead of its turn, so the cache
+  // misses of a large load overlap. A key appended twice keeps its last slot.
+  Entry& Append(std::string_view key);
+  void Index();
+  std::size_t Size() const { return size_; }
+  void Clear() noexcept;
+
+  // Calls `fn(entry)` for every entry, in no particular order.
+  template <typename Fn>
+  void ForAll(Fn&& fn) const {
+    for (const Cell& cell : cells_) {
+      if (cell.entry) fn(*cell.entry);
+    }
+  }
+
+ private:
+  struct Cell {
+    std::size_t hash = 0;
+    Entry* entry = nullptr;
+  };
+  static std::size_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+  Entry* FindHashed(std::string_view key, std::size_t hash);
+  Entry* Make(std::string_view key);
+  void Place(const Cell& cell);  // into a free cell; the index has room
+  void Grow(std::size_t cells);
+
+  std::pmr::monotonic_buffer_resource arena_;
+  std::vector<Cell> cells_;  // a power of two in number, at most half of them used
+  std::vector<Cell> appended_;  // made by Append(), not indexed yet
+  std::size_t size_ = 0;  // indexed entries
+};
+
+}  // namespace slammed
