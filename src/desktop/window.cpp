@@ -75,7 +75,13 @@ DesktopGame::DesktopGame(WindowOptions options) : options_(std::move(options)) {
 
 DesktopGame::~DesktopGame() {
   audio_.reset();
-  if (pad_) SDL_GameControllerClose(pad_);
+  pad_.Close();
+  for (SDL_Joystick* j : virtualPads_) {
+    const SDL_JoystickID id = SDL_JoystickInstanceID(j);
+    SDL_JoystickClose(j);
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+      if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+  }
   if (imgui_) {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
@@ -159,30 +165,58 @@ void DesktopGame::HandleEvent(const SDL_Event& e) {
     case SDL_QUIT: quit_ = true; break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button == SDL_BUTTON_LEFT) {
-        // A press on a control belongs to the widgets; anywhere else it turns the camera.
+        // A press on a control belongs to the widgets, then to the on-screen driving controls;
+        // anywhere else it turns the camera. A finger's own events hold the driving controls, so
+        // the mouse press the system makes from a touch only keeps the camera still there.
         const frontend::UiView view = frontend::ViewForWindow(fw, fh);
-        const Vec2 at = view.ToCanvas({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
-        dragging_ = frontend::HitTest(world, at) == nullptr;
-        frontend::HandlePointer(world, {PointerEvent::Down, float(e.button.x), float(e.button.y)}, fw, fh);
+        const float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
+        const bool onUi = frontend::HitTest(world, view.ToCanvas({x, y})) != nullptr;
+        const bool fromTouch = e.button.which == SDL_TOUCH_MOUSEID;
+        if (!onUi && (fromTouch ? TouchShown() && touch_.Hit(x, y) : TouchPress(frontend::kMousePointer, x, y))) {
+          mouseOnTouch_ = !fromTouch;
+          break;
+        }
+        dragging_ = !onUi;
+        frontend::HandlePointer(world, {PointerEvent::Down, x, y}, fw, fh);
       }
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.button == SDL_BUTTON_LEFT) {
+        if (mouseOnTouch_) touch_.Release(frontend::kMousePointer);
+        mouseOnTouch_ = false;
         frontend::HandlePointer(world, {PointerEvent::Up, float(e.button.x), float(e.button.y)}, fw, fh);
         dragging_ = false;
       }
       break;
     case SDL_MOUSEMOTION:
+      if (mouseOnTouch_) {
+        touch_.Move(frontend::kMousePointer, float(e.motion.x), float(e.motion.y));
+        break;
+      }
       if (e.motion.state & SDL_BUTTON_LMASK)
         frontend::HandlePointer(world, {PointerEvent::Move, float(e.motion.x), float(e.motion.y)}, fw, fh);
       if (dragging_) input_.dragX += static_cast<float>(e.motion.xrel), input_.dragY += static_cast<float>(e.motion.yrel);
+      break;
+    // Fingers hold the on-screen driving controls, several at once (window fractions 0..1).
+    case SDL_FINGERDOWN: TouchPress(static_cast<frontend::PointerId>(e.tfinger.fingerId), e.tfinger.x * fw, e.tfinger.y * fh); break;
+    case SDL_FINGERMOTION: touch_.Move(static_cast<frontend::PointerId>(e.tfinger.fingerId), e.tfinger.x * fw, e.tfinger.y * fh); break;
+    case SDL_FINGERUP: touch_.Release(static_cast<frontend::PointerId>(e.tfinger.fingerId)); break;
+    case SDL_WINDOWEVENT:
+      // Keys and controls held when the window loses the keyboard or the pointer are let go.
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) held_.fill(false);
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_LEAVE) {
+        if (mouseOnTouch_) touch_.Release(frontend::kMousePointer);
+        mouseOnTouch_ = false;
+      }
       break;
     case SDL_MOUSEWHEEL: input_.wheel += static_cast<float>(e.wheel.y); break;
     case SDL_TEXTINPUT: frontend::HandleText(world, e.text.text); break;
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
     case SDL_CONTROLLERBUTTONDOWN: HandlePad(e); break;
+    case SDL_KEYUP: TrackKey(e.key); break;
     case SDL_KEYDOWN:
+      TrackKey(e.key);
       if (HandleDrivingKey(e.key)) break;
       switch (e.key.keysym.sym) {
         case SDLK_BACKSPACE: frontend::HandleKey(world, frontend::UiKey::Backspace); break;
@@ -203,8 +237,7 @@ int DesktopGame::Play() {
   auto last = Clock::now();
   frontend::FixedStepClock clock{.step = kStep};
   while (!quit_ && !game_->Bridge().QuitRequested()) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) HandleEvent(e);
+    PumpEvents();
     // The system's text input (and its on-screen keyboard) only while a field is edited.
     if (frontend::EditingText(GetWorld()) != (SDL_IsTextInputActive() == SDL_TRUE)) {
       if (frontend::EditingText(GetWorld())) SDL_StartTextInput();
@@ -213,7 +246,12 @@ int DesktopGame::Play() {
     const auto now = Clock::now();
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;
-    for (int n = clock.Advance(dt); n > 0; --n) GetWorld().Step(kStep);
+    // Paused, the game stands still (the clock drops the time so it does not catch up after).
+    for (int n = clock.Advance(dt); n > 0; --n)
+      if (!paused_) {
+        DriveStep(kStep);
+        GetWorld().Step(kStep);
+      }
     DrawFrame(dt);
     Swap();
   }
@@ -227,12 +265,13 @@ int DesktopGame::RunScript(std::istream& in) {
   // Waits step the world at 1/60 s; every 30th frame is drawn so the window shows the run.
   long long frames = 0;
   double drawnAt = GetWorld().Time();
+  // Every step takes the window's input first, as playing does, so pushed keys, pointers and
+  // pads drive the game through the same paths.
   hooks.step = [this, &frames, &drawnAt](double dt) {
+    PumpEvents();
+    DriveStep(dt);
     GetWorld().Step(dt);
     if (++frames % 30 == 0) {
-      SDL_Event e;
-      while (SDL_PollEvent(&e))
-        if (e.type == SDL_QUIT) quit_ = true;
       DrawFrame(GetWorld().Time() - drawnAt);
       drawnAt = GetWorld().Time();
       Swap();
@@ -250,6 +289,7 @@ int DesktopGame::RunScript(std::istream& in) {
                                 Swap();
                                 c.Out() << "screenshot " << args[0] << "\n";
                               }});
+  AddInputCommands(commands);
   Console console(GetWorld(), out, hooks, std::move(commands));
   int status = 0;
   std::string line;
@@ -258,10 +298,10 @@ int DesktopGame::RunScript(std::istream& in) {
   while (!quit_ && std::getline(in, line)) {
     ++number;
     if (!console.RunLine(line, number)) status = 1;
+    // Each line's answer goes out at once, so a program feeding the script can read it.
+    out.flush();
     if (console.QuitRequested() || game_->Bridge().QuitRequested()) break;
-    SDL_Event e;
-    while (SDL_PollEvent(&e))
-      if (e.type == SDL_QUIT) quit_ = true;
+    PumpEvents();
     DrawFrame(GetWorld().Time() - drawnAt);
     drawnAt = GetWorld().Time();
     Swap();

@@ -4,18 +4,22 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/console.h"
 #include "app/game.h"
+#include "desktop/pad_input.h"
 #include "frontend/drive_input.h"
 #include "frontend/scene_camera.h"
 #include "frontend/scene_draw.h"
 #include "frontend/scene_mesh.h"
+#include "frontend/touch_controls.h"
 
 namespace slammed::desktop {
 
@@ -69,7 +73,16 @@ class DesktopGame {
   // Driving keys and the pad, pause, help, respawn, camera and photo keys (window_input.cpp).
   bool HandleDrivingKey(const SDL_KeyboardEvent& key);
   void HandlePad(const SDL_Event& e);
+  void TrackKey(const SDL_KeyboardEvent& key);
+  // The on-screen controls: shown on a driving map with the player at the wheel; a press they
+  // take is theirs (true), not the widgets' nor the camera's.
+  bool TouchShown();
+  bool TouchPress(frontend::PointerId id, float x, float y);
   void DriveStep(double dt);
+  // Every waiting SDL event through HandleEvent.
+  void PumpEvents();
+  // Script commands that push SDL events into the window's own input paths (window_input.cpp).
+  void AddInputCommands(CommandRegistry& commands);
   void DrawOverlays(ImDrawList& list, float w, float h);
   void TakePhoto();
   void Say(const std::string& line);
@@ -93,7 +106,15 @@ class DesktopGame {
   bool wasPhoto_ = false;
   bool photoPending_ = false;
   frontend::DriveSmoothing drive_;
-  SDL_GameController* pad_ = nullptr;
+  PadSlot pad_;
+  std::array<bool, SDL_NUM_SCANCODES> held_{};  // driving keys down, from the key events
+  frontend::OnScreenControls touch_;
+  bool mouseOnTouch_ = false;  // the left button holds an on-screen control
+  std::vector<SDL_Joystick*> virtualPads_;  // pads a script plugged in
+  struct {
+    int x = 0, y = 0;
+    bool down = false;
+  } scriptMouse_;  // where a script's mouse is
   bool help_ = false;
   bool paused_ = false;
 };

@@ -29,6 +29,18 @@ VehicleRig* PlayerRig() {
 
 }  // namespace
 
+PadDrive Combine(const PadDrive& a, const PadDrive& b) {
+  if (!a.connected) return b;
+  if (!b.connected) return a;
+  auto larger = [](float x, float y) { return std::fabs(y) > std::fabs(x) ? y : x; };
+  return {.connected = true,
+          .steer = larger(a.steer, b.steer),
+          .throttle = larger(a.throttle, b.throttle),
+          .brake = larger(a.brake, b.brake),
+          .handbrake = larger(a.handbrake, b.handbrake),
+          .boost = larger(a.boost, b.boost)};
+}
+
 float StickAxis(std::int16_t raw, float deadZone) {
   const float v = std::max(-1.0f, static_cast<float>(raw) / 32767.0f);
   const float a = std::fabs(v);

@@ -30,6 +30,10 @@ struct PadDrive {
   bool Any() const { return steer != 0 || throttle != 0 || brake != 0 || handbrake != 0 || boost != 0; }
 };
 
+// Two progressive sources together (a pad and the on-screen wheel or stick): on each control the
+// one asking for more wins; connected when either is.
+PadDrive Combine(const PadDrive& a, const PadDrive& b);
+
 // A stick axis (-32768..32767) as -1..1 with a dead zone around the centre, rescaled so the
 // output still reaches 0 just past it.
 float StickAxis(std::int16_t raw, float deadZone = 0.12f);

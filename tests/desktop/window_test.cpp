@@ -4,11 +4,13 @@
 #include <stb_image.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,22 @@ int Count(const Picture& p, Box b, const std::function<bool(const unsigned char*
     for (int x = b.x0; x < b.x1; ++x) n += test(p.At(x, y));
   return n;
 }
+
+// The player's car (Brisa, the first car) as each `show json` of a run saw it.
+struct CarView {
+  float heading, x, z, speed;
+};
+std::vector<CarView> PlayerCars(const std::string& output) {
+  static const std::regex car(
+      R"re("name":"Brisa","path":"Brisa","type":"car","value":\{"heading":([-0-9.e]+),[^}]*"position":\[([-0-9.e]+),[-0-9.e]+,([-0-9.e]+)\],"speed":([-0-9.e]+))re");
+  std::vector<CarView> cars;
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), car); it != std::sregex_iterator(); ++it)
+    cars.push_back({std::stof((*it)[1]), std::stof((*it)[2]), std::stof((*it)[3]), std::stof((*it)[4])});
+  return cars;
+}
+
+// Degrees turned from heading a to b, -180..180.
+float Turned(float a, float b) { return std::remainder(b - a, 360.0f); }
 
 bool Blue(const unsigned char* c) { return c[2] > 120 && c[2] > c[0] + 60 && c[2] > c[1] + 60; }
 bool Red(const unsigned char* c) { return c[0] > 120 && c[0] > c[1] + 60 && c[0] > c[2] + 60; }
@@ -245,6 +263,97 @@ share
   ASSERT_EQ(codes.size(), 2u) << output_;
   EXPECT_EQ(codes[0], codes[1]);
   EXPECT_NE(output_.find("2 controls changed"), std::string::npos) << output_;
+}
+
+// Driving in the window through its own input paths: SDL key events, a virtual game pad plugged
+// in and out while playing, and the mouse on the on-screen pedals.
+TEST_F(WindowTest, KeysAPadAndTheOnScreenPedalsDriveTheCar) {
+  Run(R"(tap Correr
+wait 7.5
+pad plug
+wait 2
+show json
+pad axis righttrigger 32767
+wait 2
+show json
+pad axis leftx -32768
+wait 1
+show json
+pad unplug
+wait 1.5
+show json
+key down Up
+wait 2
+show json
+key up Up
+key down Down
+wait 3
+show json
+key up Down
+mouse down 606 155
+wait 2
+show json
+mouse up 606 155
+)");
+  const auto cars = PlayerCars(output_);
+  ASSERT_EQ(cars.size(), 7u) << output_;
+  // A pad at rest (its triggers released) does not move the car; its right trigger does.
+  EXPECT_LT(cars[0].speed, 1);
+  EXPECT_GT(cars[1].speed, 15);
+  // The stick steers; unplugged with the trigger down, the car coasts.
+  EXPECT_GT(std::fabs(Turned(cars[1].heading, cars[2].heading)), 10);
+  EXPECT_LT(cars[3].speed, cars[2].speed);
+  // The throttle key, the brake key, the on-screen throttle under the mouse.
+  EXPECT_GT(cars[4].speed, cars[3].speed + 5);
+  EXPECT_LT(cars[5].speed, cars[4].speed - 10);
+  EXPECT_GT(cars[6].speed, cars[5].speed + 5);
+}
+
+// The steering wheel the options select, held by fingers: one on the throttle, one turning the
+// wheel a quarter turn.
+TEST_F(WindowTest, TheSteeringWheelSchemeTurnsTheCarWithFingers) {
+  Run(R"(tap Opcoes
+tap SelecionarControles1
+tap FecharOpcoes
+tap Correr
+wait 7.5
+finger down 5 606 155
+wait 2
+show json
+finger down 6 75 215
+finger move 6 100 222
+finger move 6 115 255
+wait 0.6
+show json
+finger up 6 115 255
+finger up 5 606 155
+)");
+  const auto cars = PlayerCars(output_);
+  ASSERT_EQ(cars.size(), 2u) << output_;
+  EXPECT_GT(cars[0].speed, 15);
+  EXPECT_GT(std::fabs(Turned(cars[0].heading, cars[1].heading)), 10);
+}
+
+// The workshop's hold-to-rev pedal under the mouse: held, the engine revs; let go, it falls back.
+TEST_F(WindowTest, TheRevPedalRevsWhileTheMouseHoldsIt) {
+  Run(R"(tap bntEditar
+tap Motor
+mouse down 470 200
+wait 1.5
+sound
+mouse up 470 200
+wait 1.5
+sound
+)");
+  static const std::regex note(R"re(\{"engines":\[\{"load":([0-9.e]+),"rpm":([0-9.e]+))re");
+  std::vector<std::pair<float, float>> notes;
+  for (auto it = std::sregex_iterator(output_.begin(), output_.end(), note); it != std::sregex_iterator(); ++it)
+    notes.emplace_back(std::stof((*it)[1]), std::stof((*it)[2]));
+  ASSERT_EQ(notes.size(), 2u) << output_;
+  EXPECT_EQ(notes[0].first, 1);
+  EXPECT_GT(notes[0].second, 5000);
+  EXPECT_EQ(notes[1].first, 0);
+  EXPECT_LT(notes[1].second, 2500);
 }
 
 }  // namespace
