@@ -4,6 +4,9 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <memory>
 #include <iostream>
 #include <sstream>
@@ -51,8 +54,25 @@ void BM_DrawingStep_SixCarRace(benchmark::State& state) {
   long long cars = 0;
   for (const auto& item : drawing.items) cars += item.sub.count / 3;
   state.counters["car_triangles"] = static_cast<double>(cars);
+  state.counters["point_lights"] = static_cast<double>(drawing.lights.size());
 }
 BENCHMARK(BM_DrawingStep_SixCarRace)->Unit(benchmark::kMicrosecond);
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Frames drawn in a loop; besides the wall time, the CPU time of every thread of the process per
+// frame (the GL driver's rasterizer threads included), which a loaded machine does not inflate.
+template <typename Frame>
+void FrameLoop(benchmark::State& state, Frame&& frame) {
+  const double cpu0 = ProcessCpuSeconds();
+  for (auto _ : state) frame();
+  state.counters["all_threads_cpu_ms"] =
+      benchmark::Counter((ProcessCpuSeconds() - cpu0) * 1e3 / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1)));
+}
 
 std::unique_ptr<desktop::DesktopGame> OpenWindow() {
   desktop::WindowOptions o;
@@ -65,12 +85,12 @@ std::unique_ptr<desktop::DesktopGame> OpenWindow() {
 
 void BM_Frame_EmptyWindow(benchmark::State& state) {
   auto game = OpenWindow();
-  for (auto _ : state) {
+  FrameLoop(state, [&] {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glFinish();
     game->Swap();
-  }
+  });
 }
 BENCHMARK(BM_Frame_EmptyWindow)->Unit(benchmark::kMillisecond);
 
@@ -79,24 +99,24 @@ void BM_Frame_Workshop(benchmark::State& state) {
   Console console(game->GetWorld(), std::cout, game->GetGame().Hooks(), GameCommands());
   console.RunLine("tap bntEditar", 1);
   game->SetSnapCameras(true);
-  for (auto _ : state) {
+  FrameLoop(state, [&] {
     game->GetWorld().Step(1.0 / 60);
     game->DrawFrame(1.0 / 60);
     glFinish();
     game->Swap();
-  }
+  });
 }
 BENCHMARK(BM_Frame_Workshop)->Unit(benchmark::kMillisecond);
 
 void BM_Frame_SixCarRace(benchmark::State& state) {
   auto game = OpenWindow();
   SixCarRace(game->GetWorld());
-  for (auto _ : state) {
+  FrameLoop(state, [&] {
     game->GetWorld().Step(1.0 / 60);
     game->DrawFrame(1.0 / 60);
     glFinish();
     game->Swap();
-  }
+  });
 }
 BENCHMARK(BM_Frame_SixCarRace)->Unit(benchmark::kMillisecond);
 

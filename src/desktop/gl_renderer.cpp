@@ -68,9 +68,7 @@ uniform float uGloss;
 uniform float uMetal;
 uniform vec4 uGlass;
 uniform vec3 uLamp;
-uniform bool uVertexColour;
 uniform bool uHasTex;
-uniform bool uMatte;
 uniform sampler2D uTex;
 uniform vec3 uEye;
 uniform int uLightCount;
@@ -89,8 +87,8 @@ void main() {
   if (dot(N, V) < 0.0) N = -N;
   if (vSurface == 2) { fragColor = vec4(uLamp * 0.85 + 0.15, 1.0); return; }
   if (vSurface == 3) { fragColor = vec4(0.85, 0.04, 0.03, 1.0); return; }
-  vec3 albedo = uVertexColour ? vTint.rgb : uColor.rgb * vTint.rgb;
-  if (uHasTex && !uVertexColour) albedo *= texture(uTex, vUv).rgb;
+  vec3 albedo = uColor.rgb * vTint.rgb;
+  if (uHasTex) albedo *= texture(uTex, vUv).rgb;
   float rough = clamp(1.0 - uGloss, 0.05, 1.0);
   float metal = clamp(uMetal, 0.0, 1.0);
   if (vSurface == 1) {
@@ -102,12 +100,6 @@ void main() {
   }
   vec3 L = normalize(-uSunDir);
   float NdotL = max(dot(N, L), 0.0);
-  if (uMatte) {
-    // Ground, road and scenery: sun and sky light only, the bulk of the screen at little cost.
-    vec3 hemiM = mix(uGround * 0.6, uZenith * 0.9 + uHorizon * 0.3, N.y * 0.5 + 0.5);
-    fragColor = vec4(albedo * (uSunColor * NdotL * 0.85 + hemiM * 0.55), 1.0);
-    return;
-  }
   float NdotV = max(dot(N, V), 0.001);
   vec3 H = normalize(L + V);
   float NdotH = max(dot(N, H), 0.0);
@@ -137,27 +129,61 @@ void main() {
 }
 )";
 
+// Ground, road and scenery: sun and sky light only, so the light is worked out once a vertex
+// (exact for it: nothing in it varies across a face) and the bulk of the screen costs a copy.
+const char* kMatteVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 4) in vec4 aTint;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform vec3 uEye;
+uniform vec4 uColor;
+uniform bool uVertexColour;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+out vec3 vColor;
+void main() {
+  vec4 w = uModel * vec4(aPos, 1.0);
+  vec3 N = normalize(mat3(uModel) * aNormal);
+  // Lit from the side seen; on a flat face every point sees the eye on the same side.
+  if (dot(N, uEye - w.xyz) < 0.0) N = -N;
+  vec3 albedo = uVertexColour ? aTint.rgb : uColor.rgb * aTint.rgb;
+  float NdotL = max(dot(N, normalize(-uSunDir)), 0.0);
+  vec3 hemi = mix(uGround * 0.6, uZenith * 0.9 + uHorizon * 0.3, N.y * 0.5 + 0.5);
+  vColor = albedo * (uSunColor * NdotL * 0.85 + hemi * 0.55);
+  gl_Position = uViewProj * w;
+}
+)";
+const char* kMatteFs = R"(#version 330 core
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
+)";
+
+// The view ray from near to far plane is linear across the screen, so it is found at the three
+// corners and interpolated.
 const char* kSkyVs = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vDir;
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  vNdc = p;
+  vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+  vDir = b.xyz / b.w - a.xyz / a.w;
   gl_Position = vec4(p, 0.9999, 1.0);
 }
 )";
 
 const char* kSkyFsHead = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vDir;
 out vec4 fragColor;
 )";
 const char* kSkyFsBody = R"(
-void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
-  fragColor = vec4(sky(d, 0.0), 1.0);
-}
+void main() { fragColor = vec4(sky(normalize(vDir), 0.0), 1.0); }
 )";
 
 const char* kMarkVs = R"(#version 330 core
@@ -268,6 +294,7 @@ void SkyUniforms(GLuint p, const Drawing& d) {
 
 GlRenderer::GlRenderer() {
   lit_ = Program(kLitVs, std::string(kLitFsHead) + kSkyFn + kLitFsBody);
+  matte_ = Program(kMatteVs, kMatteFs);
   sky_ = Program(kSkyVs, std::string(kSkyFsHead) + kSkyFn + kSkyFsBody);
   mark_ = Program(kMarkVs, kMarkFs);
   flare_ = Program(kFlareVs, kFlareFs);
@@ -303,7 +330,7 @@ GlRenderer::~GlRenderer() {
   glDeleteVertexArrays(1, &emptyVao_);
   glDeleteVertexArrays(1, &quadVao_);
   glDeleteBuffers(1, &quadVbo_);
-  for (GLuint p : {lit_, sky_, mark_, flare_}) glDeleteProgram(p);
+  for (GLuint p : {lit_, matte_, sky_, mark_, flare_}) glDeleteProgram(p);
 }
 
 const GlRenderer::GpuMesh& GlRenderer::Upload(const Mesh& m) {
@@ -358,20 +385,32 @@ GLuint GlRenderer::TextureFor(const frontend::Image* img, const std::string& nam
 void GlRenderer::DrawMesh(const Mesh& m, const frontend::SubMesh& s, const glm::mat4& model, const frontend::DrawMaterial& mat) {
   if (!s.count) return;
   const GpuMesh& g = Upload(m);
-  Set(lit_, "uModel", model);
-  Set(lit_, "uColor", mat.color);
-  Set(lit_, "uGloss", mat.gloss);
-  Set(lit_, "uMetal", mat.metal);
-  Set(lit_, "uGlass", mat.glass);
-  Set3(lit_, "uLamp", mat.lamp);
-  Set(lit_, "uVertexColour", mat.vertexColour ? 1 : 0);
-  Set(lit_, "uHasTex", mat.texture ? 1 : 0);
-  Set(lit_, "uMatte", mat.vertexColour || mat.matte ? 1 : 0);
-  glBindTexture(GL_TEXTURE_2D, TextureFor(mat.texture, mat.textureName));
+  if (mat.vertexColour || mat.matte) {
+    UseProgram(matte_);
+    Set(matte_, "uModel", model);
+    Set(matte_, "uColor", mat.color);
+    Set(matte_, "uVertexColour", mat.vertexColour ? 1 : 0);
+  } else {
+    UseProgram(lit_);
+    Set(lit_, "uModel", model);
+    Set(lit_, "uColor", mat.color);
+    Set(lit_, "uGloss", mat.gloss);
+    Set(lit_, "uMetal", mat.metal);
+    Set(lit_, "uGlass", mat.glass);
+    Set3(lit_, "uLamp", mat.lamp);
+    Set(lit_, "uHasTex", mat.texture ? 1 : 0);
+    glBindTexture(GL_TEXTURE_2D, TextureFor(mat.texture, mat.textureName));
+  }
   glBindVertexArray(g.vao);
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s.count), GL_UNSIGNED_INT,
                  reinterpret_cast<void*>(static_cast<std::uintptr_t>(s.first) * sizeof(std::uint32_t)));
   triangles_ += s.count / 3;
+}
+
+void GlRenderer::UseProgram(GLuint p) {
+  if (current_ == p) return;
+  glUseProgram(p);
+  current_ = p;
 }
 
 void GlRenderer::Evict() {
@@ -409,7 +448,12 @@ void GlRenderer::Draw(const Drawing& d, int width, int height) {
   glm::mat4 view = glm::lookAtLH(eye_, at, glm::vec3(0, 1, 0));
   viewProj_ = proj * view;
 
+  glUseProgram(matte_);
+  SkyUniforms(matte_, d);
+  Set(matte_, "uViewProj", viewProj_);
+  Set(matte_, "uEye", eye_);
   glUseProgram(lit_);
+  current_ = lit_;
   SkyUniforms(lit_, d);
   Set(lit_, "uViewProj", viewProj_);
   Set(lit_, "uEye", eye_);

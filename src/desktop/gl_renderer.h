@@ -35,9 +35,11 @@ class GlRenderer {
   const GpuMesh& Upload(const frontend::Mesh& m);
   GLuint TextureFor(const frontend::Image* img, const std::string& name);
   void DrawMesh(const frontend::Mesh& m, const frontend::SubMesh& s, const glm::mat4& model, const frontend::DrawMaterial& mat);
+  void UseProgram(GLuint p);
   void Evict();
 
-  GLuint lit_ = 0, sky_ = 0, mark_ = 0, flare_ = 0;
+  GLuint lit_ = 0, matte_ = 0, sky_ = 0, mark_ = 0, flare_ = 0;
+  GLuint current_ = 0;  // the program in use while meshes are drawn
   GLuint emptyVao_ = 0, quadVao_ = 0, quadVbo_ = 0;
   GLuint white_ = 0;
   std::map<std::uint64_t, GpuMesh> meshes_;
