@@ -112,6 +112,8 @@ struct PhysicsSystem::Impl {
   std::unordered_map<const Collider*, Slot> slots;
   std::uint64_t nextOrder = 0;
   std::vector<std::string> layerNames;  // bit i is layerNames[i]; the last bit is shared
+  std::vector<btCollisionObject*> castScratch;  // CastSegment's candidates, kept between calls
+  btNodeStack treeStack;                         // CollectSolids' walk
 
   PhysicsSystem* owner = nullptr;
 
@@ -583,6 +585,26 @@ struct ProxyCollector : btBroadphaseRayCallback {
   }
 };
 
+// Solid objects that pass a filter, in the order the broadphase gives them.
+struct SolidCollector : btBroadphaseRayCallback {
+  int group = 0, mask = 0;
+  const btCollisionObject* self = nullptr;
+  std::vector<btCollisionObject*>* out = nullptr;
+  bool process(const btBroadphaseProxy* p) override {
+    auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
+    if (o != self && BodyOf(o) && o->hasContactResponse() && (p->m_collisionFilterGroup & mask) &&
+        (group & p->m_collisionFilterMask))
+      out->push_back(o);
+    return true;
+  }
+};
+
+// The leaves of a broadphase tree inside a box, walked on a stack kept between calls.
+struct LeafCollector : btDbvt::ICollide {
+  SolidCollector* solids = nullptr;
+  void Process(const btDbvtNode* leaf) override { solids->process(static_cast<const btBroadphaseProxy*>(leaf->data)); }
+};
+
 }  // namespace
 
 std::optional<PhysicsSystem::SegmentHit> PhysicsSystem::CastSegment(Vec3 from, Vec3 to, int group, int mask,
@@ -592,7 +614,12 @@ std::optional<PhysicsSystem::SegmentHit> PhysicsSystem::CastSegment(Vec3 from, V
   float length = d.Magnitude();
   if (!(length > 1e-6f)) return std::nullopt;
   Vec3 dir = d * (1.0f / length);
-  ProxyCollector cb;
+  SolidCollector cb;
+  cb.group = group;
+  cb.mask = mask;
+  cb.self = self;
+  im.castScratch.clear();
+  cb.out = &im.castScratch;
   cb.m_rayDirectionInverse = btVector3(dir.x == 0 ? BT_LARGE_FLOAT : 1 / dir.x, dir.y == 0 ? BT_LARGE_FLOAT : 1 / dir.y,
                                        dir.z == 0 ? BT_LARGE_FLOAT : 1 / dir.z);
   cb.m_signs[0] = cb.m_rayDirectionInverse[0] < 0;
@@ -600,13 +627,36 @@ std::optional<PhysicsSystem::SegmentHit> PhysicsSystem::CastSegment(Vec3 from, V
   cb.m_signs[2] = cb.m_rayDirectionInverse[2] < 0;
   cb.m_lambda_max = length;
   im.broadphase.rayTest(ToBt(from), ToBt(to), cb);
+  return CastSegmentAmong(from, to, im.castScratch);
+}
 
+void PhysicsSystem::CollectSolids(Vec3 lo, Vec3 hi, int group, int mask, const btCollisionObject* self,
+                                  std::vector<btCollisionObject*>& out) {
+  Impl& im = *impl_;
+  out.clear();
+  SolidCollector solids;
+  solids.group = group;
+  solids.mask = mask;
+  solids.self = self;
+  solids.out = &out;
+  LeafCollector leaves;
+  leaves.solids = &solids;
+  btVector3 mn = ToBt(lo), mx = ToBt(lo);
+  mn.setMin(ToBt(hi));
+  mx.setMax(ToBt(hi));
+  const btDbvtVolume box = btDbvtVolume::FromMM(mn, mx);
+  for (btDbvt& tree : im.broadphase.m_sets) tree.collideTVNoStackAlloc(tree.m_root, box, im.treeStack, leaves);
+}
+
+std::optional<PhysicsSystem::SegmentHit> PhysicsSystem::CastSegmentAmong(Vec3 from, Vec3 to,
+                                                                         const std::vector<btCollisionObject*>& among) const {
+  Vec3 d = to - from;
+  float length = d.Magnitude();
+  if (!(length > 1e-6f)) return std::nullopt;
+  Vec3 dir = d * (1.0f / length);
   std::optional<SegmentHit> best;
-  for (Body* b : cb.found) {
-    btRigidBody* o = b->object.get();
-    const btBroadphaseProxy* p = o->getBroadphaseHandle();
-    if (o == self || !p || !o->hasContactResponse()) continue;
-    if (!(p->m_collisionFilterGroup & mask) || !(group & p->m_collisionFilterMask)) continue;
+  for (btCollisionObject* o : among) {
+    Body* b = BodyOf(o);
     if (b->lone) {
       physics_detail::Shape shape;
       shape.center = b->pos;

@@ -114,6 +114,12 @@ class PhysicsSystem : public FrameService {
     float fraction = 1;
   };
   std::optional<SegmentHit> CastSegment(Vec3 from, Vec3 to, int group, int mask, const btCollisionObject* self);
+  // The solid Bullet objects whose broadphase boxes touch the box lo-hi, that pass the filter and
+  // are not `self`, in place of `out`'s contents: one walk of the tree for several short casts.
+  void CollectSolids(Vec3 lo, Vec3 hi, int group, int mask, const btCollisionObject* self,
+                     std::vector<btCollisionObject*>& out);
+  // CastSegment against `among` (CollectSolids' objects, taken as they are) alone.
+  std::optional<SegmentHit> CastSegmentAmong(Vec3 from, Vec3 to, const std::vector<btCollisionObject*>& among) const;
   // The lone collider or the rigid body whose Bullet object `o` is (nullptr for none).
   Collider* ColliderOf(const btCollisionObject& o) const;
   Rigidbody* RigidbodyOf(const btCollisionObject& o) const;

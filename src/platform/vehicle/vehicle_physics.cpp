@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
@@ -18,17 +21,27 @@ namespace slammed {
 namespace {
 
 // Wheel rays see what the body may touch (its layer's filter), never the body itself or a trigger.
+// Within one vehicle update the four rays are cast against the objects found once round all of
+// them (the broadphase walked once, not once a wheel).
 class WheelRaycaster : public btVehicleRaycaster {
  public:
   WheelRaycaster(PhysicsSystem& physics, btRigidBody& self) : physics_(physics), self_(self) {}
 
+  void Gather(const btVector3& lo, const btVector3& hi) {
+    auto [group, mask] = Filter();
+    physics_.CollectSolids(FromBt(lo), FromBt(hi), group, mask, &self_, near_);
+    gathered_ = true;
+  }
+  void Release() { gathered_ = false; }
+
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-    int group = btBroadphaseProxy::DefaultFilter, mask = btBroadphaseProxy::AllFilter;
-    if (const btBroadphaseProxy* p = self_.getBroadphaseHandle()) {
-      group = p->m_collisionFilterGroup;
-      mask = p->m_collisionFilterMask;
+    std::optional<PhysicsSystem::SegmentHit> hit;
+    if (gathered_) {
+      hit = physics_.CastSegmentAmong(FromBt(from), FromBt(to), near_);
+    } else {
+      auto [group, mask] = Filter();
+      hit = physics_.CastSegment(FromBt(from), FromBt(to), group, mask, &self_);
     }
-    auto hit = physics_.CastSegment(FromBt(from), FromBt(to), group, mask, &self_);
     if (!hit) return nullptr;
     btRigidBody* body = btRigidBody::upcast(hit->object);
     if (!body) return nullptr;
@@ -39,14 +52,42 @@ class WheelRaycaster : public btVehicleRaycaster {
   }
 
  private:
+  std::pair<int, int> Filter() const {
+    if (const btBroadphaseProxy* p = self_.getBroadphaseHandle())
+      return {p->m_collisionFilterGroup, p->m_collisionFilterMask};
+    return {btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter};
+  }
+
   PhysicsSystem& physics_;
   btRigidBody& self_;
+  std::vector<btCollisionObject*> near_;
+  bool gathered_ = false;
 };
 
 class RigVehicle : public btRaycastVehicle {
  public:
   RigVehicle(const btVehicleTuning& tuning, btRigidBody* chassis, std::unique_ptr<WheelRaycaster> caster)
       : btRaycastVehicle(tuning, chassis, caster.get()), caster_(std::move(caster)) {}
+
+  // The box round every wheel's ray (from its hard point down its rest length and radius), as the
+  // base class casts them in this update.
+  void updateVehicle(btScalar step) override {
+    const btTransform& chassis = getChassisWorldTransform();
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    for (int i = 0; i < getNumWheels(); ++i) {
+      const btWheelInfo& w = getWheelInfo(i);
+      btVector3 from = chassis(w.m_chassisConnectionPointCS);
+      btVector3 to = from + chassis.getBasis() * w.m_wheelDirectionCS * (w.getSuspensionRestLength() + w.m_wheelsRadius);
+      lo.setMin(from);
+      lo.setMin(to);
+      hi.setMax(from);
+      hi.setMax(to);
+    }
+    const btVector3 margin(0.05f, 0.05f, 0.05f);
+    caster_->Gather(lo - margin, hi + margin);
+    btRaycastVehicle::updateVehicle(step);
+    caster_->Release();
+  }
 
  private:
   std::unique_ptr<WheelRaycaster> caster_;
