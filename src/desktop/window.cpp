@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
+#include <utility>
 
 #include "desktop/audio_out.h"
 #include "desktop/gl_renderer.h"
@@ -122,6 +123,8 @@ void DesktopGame::DrawFrame(double dt) {
   int ww = 0, wh = 0;
   SDL_GetWindowSize(window_, &ww, &wh);
   frontend::DrawUi(GetWorld(), *ImGui::GetBackgroundDrawList(), static_cast<float>(ww), static_cast<float>(wh));
+  // The workshop's additions sit with the widgets, under the race screens and never in a photo.
+  if (!photo) workshop_.Draw(GetWorld(), *ImGui::GetBackgroundDrawList(), static_cast<float>(ww), static_cast<float>(wh));
   DrawOverlays(*ImGui::GetForegroundDrawList(), static_cast<float>(ww), static_cast<float>(wh));
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -165,6 +168,8 @@ void DesktopGame::HandleEvent(const SDL_Event& e) {
     case SDL_QUIT: quit_ = true; break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button == SDL_BUTTON_LEFT) {
+        overlayPress_ = !PhotoMode() && workshop_.Press(world, float(e.button.x), float(e.button.y), fw, fh);
+        if (overlayPress_) break;
         // A press on a control belongs to the widgets, then to the on-screen driving controls;
         // anywhere else it turns the camera. A finger's own events hold the driving controls, so
         // the mouse press the system makes from a touch only keeps the camera still there.
@@ -182,6 +187,7 @@ void DesktopGame::HandleEvent(const SDL_Event& e) {
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.button == SDL_BUTTON_LEFT) {
+        if (std::exchange(overlayPress_, false)) break;
         if (mouseOnTouch_) touch_.Release(frontend::kMousePointer);
         mouseOnTouch_ = false;
         frontend::HandlePointer(world, {PointerEvent::Up, float(e.button.x), float(e.button.y)}, fw, fh);
@@ -189,6 +195,7 @@ void DesktopGame::HandleEvent(const SDL_Event& e) {
       }
       break;
     case SDL_MOUSEMOTION:
+      if (overlayPress_) break;
       if (mouseOnTouch_) {
         touch_.Move(frontend::kMousePointer, float(e.motion.x), float(e.motion.y));
         break;
@@ -210,14 +217,21 @@ void DesktopGame::HandleEvent(const SDL_Event& e) {
       }
       break;
     case SDL_MOUSEWHEEL: input_.wheel += static_cast<float>(e.wheel.y); break;
-    case SDL_TEXTINPUT: frontend::HandleText(world, e.text.text); break;
+    case SDL_TEXTINPUT:
+      if (!workshop_.Text(e.text.text)) frontend::HandleText(world, e.text.text);
+      break;
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
     case SDL_CONTROLLERBUTTONDOWN: HandlePad(e); break;
     case SDL_KEYUP: TrackKey(e.key); break;
-    case SDL_KEYDOWN:
+    case SDL_KEYDOWN: {
       TrackKey(e.key);
-      if (HandleDrivingKey(e.key)) break;
+      // The workshop overlay's keys and paste field come first; none of them drives. Ctrl and
+      // Shift count when held (events a script pushes carry no modifiers of their own).
+      SDL_KeyboardEvent key = e.key;
+      if (held_[SDL_SCANCODE_LCTRL] || held_[SDL_SCANCODE_RCTRL]) key.keysym.mod = static_cast<Uint16>(key.keysym.mod | KMOD_CTRL);
+      if (held_[SDL_SCANCODE_LSHIFT] || held_[SDL_SCANCODE_RSHIFT]) key.keysym.mod = static_cast<Uint16>(key.keysym.mod | KMOD_SHIFT);
+      if (workshop_.Key(world, key) || HandleDrivingKey(e.key)) break;
       switch (e.key.keysym.sym) {
         case SDLK_BACKSPACE: frontend::HandleKey(world, frontend::UiKey::Backspace); break;
         case SDLK_RETURN:
@@ -228,6 +242,7 @@ void DesktopGame::HandleEvent(const SDL_Event& e) {
         default: break;
       }
       break;
+    }
     default: break;
   }
 }
@@ -239,8 +254,9 @@ int DesktopGame::Play() {
   while (!quit_ && !game_->Bridge().QuitRequested()) {
     PumpEvents();
     // The system's text input (and its on-screen keyboard) only while a field is edited.
-    if (frontend::EditingText(GetWorld()) != (SDL_IsTextInputActive() == SDL_TRUE)) {
-      if (frontend::EditingText(GetWorld())) SDL_StartTextInput();
+    const bool editing = frontend::EditingText(GetWorld()) || workshop_.Editing();
+    if (editing != (SDL_IsTextInputActive() == SDL_TRUE)) {
+      if (editing) SDL_StartTextInput();
       else SDL_StopTextInput();
     }
     const auto now = Clock::now();
@@ -290,6 +306,7 @@ int DesktopGame::RunScript(std::istream& in) {
                                 c.Out() << "screenshot " << args[0] << "\n";
                               }});
   AddInputCommands(commands);
+  AddOverlayCommands(commands);
   Console console(GetWorld(), out, hooks, std::move(commands));
   int status = 0;
   std::string line;

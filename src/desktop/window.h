@@ -20,6 +20,7 @@
 #include "frontend/scene_draw.h"
 #include "frontend/scene_mesh.h"
 #include "frontend/touch_controls.h"
+#include "desktop/workshop_overlay.h"
 
 namespace slammed::desktop {
 
@@ -62,6 +63,7 @@ class DesktopGame {
   frontend::MeshLibrary& Meshes() { return meshes_; }
   frontend::CameraState& Camera() { return camera_; }
   const frontend::Drawing& LastDrawing() const { return drawing_; }
+  WorkshopOverlay& Workshop() { return workshop_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
   // Script mode snaps the cameras to each shot.
@@ -86,6 +88,8 @@ class DesktopGame {
   void DrawOverlays(ImDrawList& list, float w, float h);
   void TakePhoto();
   void Say(const std::string& line);
+  // Script lines for the workshop overlay: `click NAME` presses its part NAME, `type TEXT` types.
+  void AddOverlayCommands(CommandRegistry& commands);
 
   WindowOptions options_;
   frontend::MeshLibrary meshes_;
@@ -117,6 +121,8 @@ class DesktopGame {
   } scriptMouse_;  // where a script's mouse is
   bool help_ = false;
   bool paused_ = false;
+  WorkshopOverlay workshop_{[this](const std::string& line) { Say(line); }};
+  bool overlayPress_ = false;  // the held left button went to the workshop overlay
 };
 
 }  // namespace slammed::desktop

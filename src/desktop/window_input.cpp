@@ -4,12 +4,14 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop/window.h"
 #include "frontend/audio_snapshot.h"
 #include "frontend/race_screens.h"
 #include "frontend/ui.h"
+#include "frontend/ui_layout.h"
 #include "frontend/ui_state.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/camera_print.h"
@@ -269,6 +271,45 @@ void DesktopGame::AddInputCommands(CommandRegistry& commands) {
                              engines.push_back({{"rpm", FloatJson(v.rpm)}, {"load", FloatJson(v.load)}, {"volume", FloatJson(v.volume)}});
                            c.Out() << Json{{"engines", engines}, {"turbos", snap.turbos.size()}}.dump() << "\n";
                          }});
+}
+
+void DesktopGame::AddOverlayCommands(CommandRegistry& commands) {
+  using Args = const std::vector<std::string>&;
+  commands.Add("click", {.input = true, .usage = "click NAME",
+                         .help = "press and release the left button on the workshop overlay's NAME (dot:CONTROL, "
+                                 "copy, paste, apply)",
+                         .run = [this](Console&, Args a, std::string_view) {
+                           if (a.size() != 1) throw CommandError("usage: click NAME");
+                           int ww = 0, wh = 0;
+                           SDL_GetWindowSize(window_, &ww, &wh);
+                           std::string known;
+                           for (const OverlayItem& item : workshop_.Layout(GetWorld())) {
+                             known += " " + item.name;
+                             if (item.name != a[0]) continue;
+                             const frontend::UiView view = frontend::ViewForWindow(float(ww), float(wh));
+                             const Vec2 at = view.ToWindow(item.rect.min + item.rect.size * 0.5f);
+                             SDL_Event e{};
+                             e.button.x = static_cast<int>(at.x), e.button.y = static_cast<int>(at.y);
+                             e.button.button = SDL_BUTTON_LEFT;
+                             e.type = SDL_MOUSEBUTTONDOWN;
+                             HandleEvent(e);
+                             e.type = SDL_MOUSEBUTTONUP;
+                             HandleEvent(e);
+                             return;
+                           }
+                           throw CommandError("no \"" + a[0] + "\" on the workshop overlay (shown:" + known + ")");
+                         }});
+  commands.Add("type", {.input = true, .usage = "type TEXT", .help = "type TEXT in the window",
+                        .run = [this](Console&, Args a, std::string_view) {
+                          if (a.size() != 1) throw CommandError("usage: type TEXT");
+                          // Sent the way the system sends text: a few bytes per event.
+                          for (std::size_t at = 0; at < a[0].size(); at += 16) {
+                            SDL_Event e{};
+                            e.type = SDL_TEXTINPUT;
+                            a[0].copy(e.text.text, 16, at);
+                            HandleEvent(e);
+                          }
+                        }});
 }
 
 }  // namespace slammed::desktop

@@ -661,11 +661,7 @@ void DrawNode(const Painter& base, const UiNode& node, const UiInputState* state
 }
 
 void DrawBanner(const Painter& p, const BannerView& b) {
-  // Banner sizes are in density-independent pixels, drawn at one and a half canvas units each
-  // (a phone held sideways is 400 to 500 of them tall).
-  Vec2 size{static_cast<float>(b.Size().width) * 1.5f, static_cast<float>(b.Size().height) * 1.5f};
-  float y = b.Position() == AdPosition::Top ? kCanvasSize.y - size.y : 0;
-  LayoutRect r{{(kCanvasSize.x - size.x) / 2, y}, size};
+  const LayoutRect r = BannerRect(b);
   p.Gradient(r, {0.96f, 0.97f, 1, 1}, {0.82f, 0.85f, 0.92f, 1});
   p.Outline(r, {0.4f, 0.42f, 0.5f, 1}, 1.5f);
   LayoutRect tag{{r.min.x + 6, r.Max().y - 26}, {38, 20}};

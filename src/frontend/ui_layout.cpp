@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ads/ad_network.h"
 #include "platform/engine/scene.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/rect.h"
@@ -16,6 +17,12 @@ LayoutRect LayoutRect::Intersect(const LayoutRect& o) const {
   Vec2 lo{std::max(min.x, o.min.x), std::max(min.y, o.min.y)};
   Vec2 hi{std::min(Max().x, o.Max().x), std::min(Max().y, o.Max().y)};
   return {lo, {std::max(0.0f, hi.x - lo.x), std::max(0.0f, hi.y - lo.y)}};
+}
+
+LayoutRect BannerRect(const BannerView& b) {
+  const Vec2 size{static_cast<float>(b.Size().width) * 1.5f, static_cast<float>(b.Size().height) * 1.5f};
+  const float y = b.Position() == AdPosition::Top ? kCanvasSize.y - size.y : 0;
+  return {{(kCanvasSize.x - size.x) / 2, y}, size};
 }
 
 UiView ViewForWindow(float windowWidth, float windowHeight) {

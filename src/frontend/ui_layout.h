@@ -8,6 +8,10 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
 
+namespace slammed {
+class BannerView;
+}
+
 namespace slammed::frontend {
 
 // The canvas the scenes are laid out on: one unit per pixel of a 1280 x 720 screen, origin
@@ -39,6 +43,10 @@ struct UiView {
 
 // A degenerate window (zero, negative or not a number) gives scale 0 and a view that draws nothing.
 UiView ViewForWindow(float windowWidth, float windowHeight);
+
+// Where a banner ad is drawn: its size in density-independent pixels at one and a half canvas
+// units each (a phone held sideways is 400 to 500 of them tall), centred at the top or bottom.
+LayoutRect BannerRect(const BannerView& banner);
 
 // One visible user-interface object in drawing order: its rectangle and the clip rectangle of the
 // scroll views around it.

@@ -356,4 +356,55 @@ sound
   EXPECT_LT(notes[1].second, 2500);
 }
 
+TEST_F(WindowTest, TheWorkshopOverlayUndoesResetsAndCopiesAndPastesBuildCodes) {
+  auto p = Run(R"(tap bntEditar
+tap Suspensao
+slide SetFrontSuspension 0.1
+screenshot changed.png
+key down Left Ctrl
+key press Z
+key up Left Ctrl
+screenshot undone.png
+key down Left Ctrl
+key down Left Shift
+key press Z
+key up Left Shift
+key up Left Ctrl
+click dot:suspFrente
+key down Left Ctrl
+key press Y
+key up Left Ctrl
+key down Left Ctrl
+key press Z
+key up Left Ctrl
+click copy
+tap Pintura
+pick ColorPickerCarro 0 0 1 1
+click paste
+click apply
+click paste
+type !
+click apply
+key press Escape
+share
+)");
+  ASSERT_EQ(p.size(), 2u);
+  // The orange count under the suspension section's button, gone once the change is undone.
+  const Box count{215, 66, 265, 78};
+  auto orange = [](const unsigned char* c) { return c[0] > 200 && c[1] > 90 && c[1] < 180 && c[2] < 70; };
+  EXPECT_GT(Count(p["changed"], count, orange), 60);
+  EXPECT_EQ(Count(p["undone"], count, orange), 0);
+  for (const char* line : {"undo: suspFrente 0.1 -> 0.4\n", "redo: suspFrente 0.4 -> 0.1\n",
+                           "reset suspFrente: 1 control back to stock\n", "nothing to redo\n",
+                           "undo: suspFrente 0.4 -> 0.1\n", "build code applied: 1 control changed\n",
+                           "build code refused: "})
+    EXPECT_NE(output_.find(line), std::string::npos) << line << " missing from:\n" << output_;
+  // The paint went back with the pasted code, and the refused one changed nothing.
+  const std::string copied = "build code copied: ";
+  const auto at = output_.find(copied);
+  ASSERT_NE(at, std::string::npos) << output_;
+  const std::string code = output_.substr(at + copied.size(), output_.find('\n', at) - at - copied.size());
+  EXPECT_TRUE(output_.ends_with("\n" + code + "\n")) << output_;
+}
+
 }  // namespace
