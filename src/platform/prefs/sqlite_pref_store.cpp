@@ -1,6 +1,7 @@
 // SqlitePrefStore: loads the whole SQLite file into memory and writes changes back per commit.
 #include "platform/prefs/sqlite_pref_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,9 +12,11 @@
 #include <cfloat>
 #include <cmath>
 #include <condition_variable>
+#include <exception>
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <system_error>
@@ -220,6 +223,12 @@ using Connection = std::unique_ptr<sqlite3, Close>;
 // Each connection is used by one thread at a time, so none needs SQLite's per-call mutex, which
 // costs more than the work of reading a column.
 Connection OpenConnection(const fs::path& file, int flags) {
+  // SQLite's count of the memory it holds takes one process-wide mutex on every allocation, which
+  // the store's threads (the check beside the read, the checkpoints beside the commits) would
+  // otherwise contend for. Nothing reads the count. It can only be turned off before SQLite's
+  // first use; after that the call is refused and changes nothing.
+  static const bool kUncounted = [] { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }();
+  (void)kUncounted;
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   Connection out(db);
@@ -281,8 +290,7 @@ std::string_view SqlTypeName(int type) {
 }
 
 // False when the database holds nothing at all: a store whose creation was cut off before its
-// table, which is a new store. Otherwise it must hold a prefs table of our shape that passes
-// SQLite's full integrity check (the quick check misses keys out of order).
+// table, which is a new store. Otherwise it must hold a prefs table of our shape.
 bool CheckSchema(sqlite3* db, const fs::path& file) {
   Query any = Prepare(db, file, "SELECT 1 FROM sqlite_master LIMIT 1");
   if (!NextRow(db, file, any.get(), "reading the schema")) return false;
@@ -310,13 +318,57 @@ bool CheckSchema(sqlite3* db, const fs::path& file) {
     throw UnreadableFile("its prefs table does not have the columns key (the only primary key), kind, value");
   }
 
-  Query check = Prepare(db, file, "PRAGMA integrity_check(1)");
-  if (NextRow(db, file, check.get(), "checking the file")) {
-    const std::string verdict = ColumnBytes(check.get(), 0);
-    if (verdict != "ok") throw UnreadableFile("it failed the integrity check: " + verdict);
-  }
   return true;
 }
+
+// SQLite's full integrity check; the quick check misses keys out of order.
+std::string IntegrityVerdict(sqlite3* db, const fs::path& file) {
+  Query check = Prepare(db, file, "PRAGMA integrity_check(1)");
+  return NextRow(db, file, check.get(), "checking the file") ? ColumnBytes(check.get(), 0) : "ok";
+}
+
+void CheckIntegrity(sqlite3* db, const fs::path& file) {
+  const std::string verdict = IntegrityVerdict(db, file);
+  if (verdict != "ok") throw UnreadableFile("it failed the integrity check: " + verdict);
+}
+
+// The integrity check on a connection and a thread of their own, run while the caller reads the
+// entries: opening then waits for the longer of the two instead of their sum. Nothing read is
+// used before Verdict() has passed.
+class IntegrityCheckBeside {
+ public:
+  IntegrityCheckBeside(const fs::path& file, int flags) : file_(file), db_(OpenConnection(file, flags)) {
+    thread_ = std::thread([this] {
+      try {
+        verdict_ = IntegrityVerdict(db_.get(), file_);
+      } catch (...) {
+        error_ = std::current_exception();
+      }
+    });
+  }
+  // A read that failed first stops the check.
+  ~IntegrityCheckBeside() {
+    if (!thread_.joinable()) return;
+    sqlite3_interrupt(db_.get());
+    thread_.join();
+  }
+  IntegrityCheckBeside(const IntegrityCheckBeside&) = delete;
+  IntegrityCheckBeside& operator=(const IntegrityCheckBeside&) = delete;
+
+  // Waits for the check; throws what CheckIntegrity() would.
+  void Verdict() {
+    thread_.join();
+    if (error_) std::rethrow_exception(error_);
+    if (verdict_ != "ok") throw UnreadableFile("it failed the integrity check: " + verdict_);
+  }
+
+ private:
+  fs::path file_;
+  Connection db_;
+  std::string verdict_;
+  std::exception_ptr error_;
+  std::thread thread_;
+};
 
 // The entry held by the current row, or the reason it cannot be used.
 std::variant<PrefValue, std::string> ReadValue(sqlite3_stmt* row) {
@@ -353,14 +405,24 @@ std::variant<PrefValue, std::string> ReadValue(sqlite3_stmt* row) {
 
 // Reads every entry into `cache`; entries that cannot be used become warnings. False when the
 // file holds no table yet.
-bool ReadStore(sqlite3* db, const fs::path& file, PrefSlots& cache, std::vector<std::string>& warnings) {
+// `beside`: a second connection with `flags` may read the file at the same time.
+bool ReadStore(sqlite3* db, const fs::path& file, int flags, bool beside, PrefSlots& cache,
+               std::vector<std::string>& warnings) {
   if (!CheckSchema(db, file)) return false;
-  // Sized once, so loading never rehashes: the count walks the same pages the check just read.
-  Query count = Prepare(db, file, "SELECT count(*) FROM prefs");
-  if (NextRow(db, file, count.get(), "counting the entries")) {
-    cache.Reserve(static_cast<std::size_t>(std::max<sqlite3_int64>(0, sqlite3_column_int64(count.get(), 0))));
+  std::optional<IntegrityCheckBeside> check;
+  if (beside) {
+    try {
+      check.emplace(file, flags);
+    } catch (const std::system_error&) {
+      // No thread to be had: the check runs first, here.
+    }
   }
-  count.reset();
+  if (!check) {
+    // The check and then the read each walk every page: a cache that holds a large store whole
+    // (allocated only as pages come, freed with the connection) reads each from disk once.
+    Exec(db, file, "PRAGMA cache_size=-65536");
+    CheckIntegrity(db, file);
+  }
   Query rows = Prepare(db, file, "SELECT key, kind, value FROM prefs");
   while (NextRow(db, file, rows.get(), "reading the entries")) {
     // The type is asked first: reading a column as bytes may convert it, after which its type is
@@ -379,6 +441,7 @@ bool ReadStore(sqlite3* db, const fs::path& file, PrefSlots& cache, std::vector<
                          "': " + std::get<std::string>(value));
     }
   }
+  if (check) check->Verdict();
   cache.Index();
   return true;
 }
@@ -399,10 +462,8 @@ bool ReadFile(const fs::path& file, bool write_access, PrefSlots& cache, std::ve
     try {
       Connection db = OpenConnection(file, attempts[i].flags);
       if (attempts[i].exclusive) Exec(db.get(), file, "PRAGMA locking_mode=EXCLUSIVE");
-      // The check, the count and the read each walk every page: a cache that holds a large store
-      // whole (allocated only as pages come, freed with the connection) reads each from disk once.
-      Exec(db.get(), file, "PRAGMA cache_size=-65536");
-      return ReadStore(db.get(), file, cache, warnings);
+      // A connection in exclusive locking mode shuts out the check's own.
+      return ReadStore(db.get(), file, attempts[i].flags, !attempts[i].exclusive, cache, warnings);
     } catch (const UnusableNow&) {
       if (i + 1 == attempts.size()) throw;
       cache.Clear();
@@ -437,6 +498,15 @@ int BindValue(sqlite3_stmt* statement, int index, const PrefValue& value) {
   return BindBytes(statement, index, std::get<std::string>(value));
 }
 
+void SyncFile(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw UnusableNow("cannot open " + Quoted(file) + " to sync it: " + ErrnoText(errno));
+  const int rc = ::fdatasync(fd);
+  const int err = errno;
+  ::close(fd);
+  if (rc != 0) throw UnusableNow("cannot sync " + Quoted(file) + ": " + ErrnoText(err));
+}
+
 // Writes a whole store holding `entries` to "<file>.new", ready to be renamed over `file`. It is
 // left in WAL mode, so the store's own connection finds it as it would any store of ours.
 fs::path WriteNewStore(const fs::path& file, const PrefStore& entries) {
@@ -445,11 +515,17 @@ fs::path WriteNewStore(const fs::path& file, const PrefStore& entries) {
   RemoveSiblings(temp);
   try {
     Connection db = OpenConnection(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // The file is nobody's until it is renamed into place, and one left half written is removed,
+    // so it needs no journal and no sync but the one below.
+    Exec(db.get(), temp, "PRAGMA journal_mode=OFF");
+    Exec(db.get(), temp, "PRAGMA synchronous=OFF");
     Exec(db.get(), temp, "BEGIN");
     Exec(db.get(), temp, kCreateTable);
     Query insert = Prepare(db.get(), temp, "INSERT INTO prefs(key, kind, value) VALUES (?1, ?2, ?3)");
     // In key order, so the table is built from left to right.
+    std::size_t written = 0;
     entries.ForEach("", [&](const std::string& key, const PrefValue& value) {
+      ++written;
       int rc = BindBytes(insert.get(), 1, key);
       if (rc == SQLITE_OK) rc = sqlite3_bind_int(insert.get(), 2, KindCode(KindOf(value)));
       if (rc == SQLITE_OK) rc = BindValue(insert.get(), 3, value);
@@ -465,6 +541,9 @@ fs::path WriteNewStore(const fs::path& file, const PrefStore& entries) {
       sqlite3_close_v2(raw);
       throw UnusableNow(std::string("closing the new store: ") + sqlite3_errstr(rc));
     }
+    // On disk before it replaces anything, so a power loss after the rename cannot leave less
+    // than it holds. An empty store has nothing to lose.
+    if (written > 0) SyncFile(temp);
   } catch (const std::exception& e) {
     ::unlink(temp.c_str());
     RemoveSiblings(temp);
