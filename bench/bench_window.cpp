@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <iostream>
 #include <sstream>
 
@@ -51,9 +52,15 @@ void BM_DrawingStep_SixCarRace(benchmark::State& state) {
   }
   state.counters["draw_items"] = static_cast<double>(drawing.items.size());
   state.counters["track_triangles"] = drawing.track ? drawing.track->mesh.TriangleCount() : 0;
-  long long cars = 0;
-  for (const auto& item : drawing.items) cars += item.sub.count / 3;
+  long long cars = 0, vertices = 0;
+  std::set<const frontend::Mesh*> seen;
+  for (const auto& item : drawing.items) {
+    cars += item.sub.count / 3;
+    if (seen.insert(item.mesh).second) vertices += static_cast<long long>(item.mesh->vertices.size());
+  }
   state.counters["car_triangles"] = static_cast<double>(cars);
+  state.counters["car_vertices"] = static_cast<double>(vertices);
+  state.counters["track_vertices"] = drawing.track ? static_cast<double>(drawing.track->mesh.vertices.size()) : 0;
   state.counters["point_lights"] = static_cast<double>(drawing.lights.size());
 }
 BENCHMARK(BM_DrawingStep_SixCarRace)->Unit(benchmark::kMicrosecond);

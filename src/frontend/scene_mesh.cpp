@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <tuple>
+#include <unordered_map>
 
 namespace slammed::frontend {
 
@@ -44,6 +47,7 @@ void MeshBuilder::Emit(const Vertex& v) {
   if (!bySlot_.count(slot_)) slotOrder_.push_back(slot_);
   bySlot_[slot_].push_back(static_cast<std::uint32_t>(mesh_.vertices.size()));
   mesh_.vertices.push_back(out);
+  vertexSlot_.push_back(slot_);
   mesh_.bounds.Add(v.position);
 }
 
@@ -93,13 +97,97 @@ void MeshBuilder::Block(Vec3 base, Vec3 size, float yaw, Color tint) {
   Quad(t0, t1, t2, t3, Surface::Paint, {tint.r * 0.8f, tint.g * 0.8f, tint.b * 0.8f, tint.a});
 }
 
+void MeshBuilder::SmoothNormals() {
+  // Every face was emitted as three vertices in a row with its flat normal. Corners are grouped
+  // by where they are (to a tenth of a millimetre) and what they show; within a group each
+  // corner takes the sum of the normals that bend little from its own face's, each weighted by
+  // its face's angle at the corner (so a quad counts the same however it was split).
+  // Faces are not wound consistently (the shader lights the side seen), so a neighbour facing
+  // the other way counts turned around, and each corner keeps its own face's side.
+  auto& v = mesh_.vertices;
+  const std::size_t n = v.size() - v.size() % 3;
+  if (n == 0) return;
+  std::vector<float> angle(n);
+  std::vector<Vec3> flat(n / 3);
+  for (std::size_t f = 0; f < n / 3; ++f) {
+    flat[f] = v[3 * f].normal;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const Vec3 p = v[3 * f + k].position;
+      const Vec3 e1 = v[3 * f + (k + 1) % 3].position - p, e2 = v[3 * f + (k + 2) % 3].position - p;
+      const float l = e1.Magnitude() * e2.Magnitude();
+      angle[3 * f + k] = l > 0 ? std::acos(std::clamp(e1.Dot(e2) / l, -1.0f, 1.0f)) : 0.0f;
+    }
+  }
+  struct Corner {
+    std::int64_t x, y, z;
+    int slot;
+    float surface;
+    float r, g, b, a;
+    std::uint32_t index;
+    auto Key() const { return std::tie(x, y, z, slot, surface, r, g, b, a); }
+  };
+  auto q = [](float c) { return static_cast<std::int64_t>(std::llround(static_cast<double>(c) * 1e4)); };
+  std::vector<Corner> corners(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vertex& p = v[i];
+    corners[i] = {q(p.position.x), q(p.position.y), q(p.position.z), vertexSlot_[i], p.surface,
+                  p.tint.r, p.tint.g, p.tint.b, p.tint.a, static_cast<std::uint32_t>(i)};
+  }
+  std::sort(corners.begin(), corners.end(), [](const Corner& a, const Corner& b) { return a.Key() < b.Key(); });
+  const float crease = std::cos(kCreaseDegrees * kPi / 180);
+  for (std::size_t start = 0; start < n;) {
+    std::size_t end = start + 1;
+    while (end < n && corners[end].Key() == corners[start].Key()) ++end;
+    for (std::size_t i = start; i < end && end - start > 1; ++i) {
+      const Vec3 own = flat[corners[i].index / 3];
+      Vec3 sum{};
+      for (std::size_t j = start; j < end; ++j) {
+        const std::uint32_t f = corners[j].index / 3;
+        const float d = own.Dot(flat[f]);
+        if (std::fabs(d) >= crease) sum = sum + flat[f] * (angle[corners[j].index] * (d < 0 ? -1.0f : 1.0f));
+      }
+      if (sum.SqrMagnitude() > 1e-20f) v[corners[i].index].normal = sum.Normalized();
+    }
+    start = end;
+  }
+}
+
+void MeshBuilder::Weld() {
+  // Identical vertices (every field bit for bit) become one; indices follow.
+  struct Hash {
+    std::size_t operator()(const Vertex& p) const {
+      const auto* b = reinterpret_cast<const unsigned char*>(&p);
+      std::size_t h = 1469598103934665603ull;
+      for (std::size_t i = 0; i < sizeof(Vertex); ++i) h = (h ^ b[i]) * 1099511628211ull;
+      return h;
+    }
+  };
+  struct Same {
+    bool operator()(const Vertex& a, const Vertex& b) const { return std::memcmp(&a, &b, sizeof(Vertex)) == 0; }
+  };
+  std::unordered_map<Vertex, std::uint32_t, Hash, Same> seen;
+  seen.reserve(mesh_.vertices.size());
+  std::vector<Vertex> kept;
+  kept.reserve(mesh_.vertices.size());
+  std::vector<std::uint32_t> remap(mesh_.vertices.size());
+  for (std::size_t i = 0; i < mesh_.vertices.size(); ++i) {
+    auto [it, added] = seen.emplace(mesh_.vertices[i], static_cast<std::uint32_t>(kept.size()));
+    if (added) kept.push_back(mesh_.vertices[i]);
+    remap[i] = it->second;
+  }
+  for (auto& index : mesh_.indices) index = remap[index];
+  mesh_.vertices = std::move(kept);
+}
+
 Mesh MeshBuilder::Finish() {
+  SmoothNormals();
   for (int slot : slotOrder_) {
     auto& list = bySlot_[slot];
     SubMesh sm{slot, static_cast<std::uint32_t>(mesh_.indices.size()), static_cast<std::uint32_t>(list.size())};
     mesh_.indices.insert(mesh_.indices.end(), list.begin(), list.end());
     mesh_.subMeshes.push_back(sm);
   }
+  Weld();
   mesh_.id = NextMeshId();
   return std::move(mesh_);
 }
@@ -246,9 +334,11 @@ Mesh BuildBody(const std::string& name, const BodyRecipe& r, const std::map<std:
     mb.Box({0, b.y, b.z + dir * b.depth / 2}, {b.width / 2, b.height / 2, b.depth / 2});
   }
   mb.Slot(lamps);
+  // A lamp stands 6 mm proud of its position, so its face never lies in the body's end face.
   for (const BodyLamp& l : r.lamps)
     for (float side : {-1.0f, 1.0f})
-      mb.Box({side * std::fabs(l.position.x), l.position.y, l.position.z}, {l.size.x / 2, l.size.y / 2, 0.03f}, l.kind);
+      mb.Box({side * std::fabs(l.position.x), l.position.y, l.position.z + (l.position.z >= 0 ? 0.006f : -0.006f)},
+             {l.size.x / 2, l.size.y / 2, 0.03f}, l.kind);
   return mb.Finish();
 }
 

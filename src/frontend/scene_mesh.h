@@ -73,11 +73,18 @@ class MeshBuilder {
   void Block(Vec3 base, Vec3 size, float yaw, Color tint);
   // UVs are planar from the side: u along z over [z0, z1], v along y over [y0, y1].
   void SideUv(float z0, float z1, float y0, float y1);
+  // Where faces meet at a corner of the same slot, surface and tint, their normals are shared
+  // when they bend by less than kCreaseDegrees (a smooth surface), else the edge stays hard.
+  // Identical corners are then stored once.
+  static constexpr float kCreaseDegrees = 40;
   Mesh Finish();
 
  private:
   void Emit(const Vertex& v);
+  void SmoothNormals();
+  void Weld();
   Mesh mesh_;
+  std::vector<int> vertexSlot_;  // each emitted vertex's slot
   std::map<int, std::vector<std::uint32_t>> bySlot_;
   std::vector<int> slotOrder_;
   int slot_ = 0;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -130,6 +132,45 @@ TEST(FixedStepClock, SlowFramesRunSeveralStepsFastOnesCarryTheRemainder) {
   EXPECT_EQ(clock.Advance(10), 15);  // a stall catches up a quarter second only
   EXPECT_EQ(clock.Advance(-1), 0);
   EXPECT_EQ(clock.Advance(NAN), 0);
+}
+
+TEST(MeshBuilder, SmoothSurfacesShareNormalsCreasesStayHard) {
+  // A box: every corner is a 90 degree crease, so each face keeps its own four corners.
+  MeshBuilder box("Box");
+  box.Box({0, 0, 0}, {1, 0.5f, 2});
+  const Mesh b = box.Finish();
+  EXPECT_EQ(b.vertices.size(), 24u);
+  EXPECT_EQ(b.TriangleCount(), 12);
+  for (const Vertex& v : b.vertices)
+    EXPECT_NEAR(std::max({std::fabs(v.normal.x), std::fabs(v.normal.y), std::fabs(v.normal.z)}), 1, 1e-5);
+
+  // A 16-sided tube, one side wound the other way round and two sides glass: where paint meets
+  // paint the normal points out from the axis (or straight in), where glass begins the edge is hard.
+  MeshBuilder tube("Tube");
+  const int n = 16;
+  auto at = [](int i, float z) {
+    const float a = 6.2831853f * static_cast<float>(i % n) / n;
+    return Vec3{std::cos(a), std::sin(a), z};
+  };
+  for (int i = 0; i < n; ++i) {
+    const Surface s = i == 4 || i == 5 ? Surface::Glass : Surface::Paint;
+    if (i == 9) tube.Quad(at(i, 0), at(i, 1), at(i + 1, 1), at(i + 1, 0), s);
+    else tube.Quad(at(i, 0), at(i + 1, 0), at(i + 1, 1), at(i, 1), s);
+  }
+  const Mesh t = tube.Finish();
+  int radial = 0, flat = 0;
+  for (const Vertex& v : t.vertices) {
+    const Vec3 out{v.position.x, v.position.y, 0};
+    const float along = std::fabs(v.normal.Dot(out.Normalized()));
+    EXPECT_NEAR(v.normal.Magnitude(), 1, 1e-4);
+    if (along > 0.9999f) ++radial;
+    else if (along > 0.97f) ++flat;  // a face's own normal, half a segment off the corner
+  }
+  // On each of the two rings: one shared corner a position; the reversed side keeps its own
+  // (turned in) where it meets its neighbours; where glass meets paint both keep a flat normal.
+  EXPECT_EQ(radial, 2 * (n - 2 + 2));
+  EXPECT_EQ(flat, 2 * 4);
+  EXPECT_EQ(t.vertices.size(), static_cast<std::size_t>(radial + flat));
 }
 
 TEST(SceneDrawing, ReadingTheWorldChangesNothing) {
