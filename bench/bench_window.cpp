@@ -1,5 +1,5 @@
-// Window benchmarks: frame time of the workshop and of a six-car race at 1280 x 720 against an
-// empty window in the same run (run under a display, e.g. xvfb-run -a), and the CPU cost of the
+// Window benchmarks: frame time of the workshop and of a six-car race at 1280 x 720 (also per
+// quality level) against an empty window in the same run (run under a display, e.g. xvfb-run -a), and the CPU cost of the
 // world-to-drawing step (no display needed).
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -16,6 +16,8 @@
 #include "desktop/window.h"
 #include "frontend/scene_check.h"
 #include "frontend/scene_draw.h"
+#include "persistence/stored_keys.h"
+#include "platform/render/post_process.h"
 #include "platform/prefs/memory_pref_store.h"
 
 namespace {
@@ -126,5 +128,24 @@ void BM_Frame_SixCarRace(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_Frame_SixCarRace)->Unit(benchmark::kMillisecond);
+
+// The same race frame at each quality level (0 low to 3 ultra: samples, shadows, flares,
+// reflections, render scale); the last argument adds the rear-view mirror and the motion blur.
+void BM_Frame_RaceQuality(benchmark::State& state) {
+  auto game = OpenWindow();
+  World& world = game->GetWorld();
+  SixCarRace(world);
+  world.Display().qualityLevel = static_cast<int>(state.range(0));
+  const bool effects = state.range(1) != 0;
+  world.Prefs().SetInt(stored_keys::kRealisticMirrors, effects ? 1 : 0);
+  if (auto* volume = world.FindObjectOfType<PostProcessVolume>()) volume->AddMotionBlur().enabled = effects;
+  for (auto _ : state) {
+    world.Step(1.0 / 60);
+    game->DrawFrame(1.0 / 60);
+    glFinish();
+    game->Swap();
+  }
+}
+BENCHMARK(BM_Frame_RaceQuality)->ArgsProduct({{0, 1, 2, 3}, {0}})->Args({3, 1})->ArgNames({"quality", "mirror_blur"})->Unit(benchmark::kMillisecond);
 
 }  // namespace

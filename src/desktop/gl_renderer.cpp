@@ -69,6 +69,7 @@ uniform float uMetal;
 uniform vec4 uGlass;
 uniform vec3 uLamp;
 uniform bool uHasTex;
+uniform float uReflect;
 uniform sampler2D uTex;
 uniform vec3 uEye;
 uniform int uLightCount;
@@ -118,7 +119,7 @@ void main() {
   // Sky reflection, blurred with roughness, weighted by Fresnel.
   vec3 R = reflect(-V, N);
   vec3 Fv = F0 + (max(vec3(1.0 - rough), F0) - F0) * pow(1.0 - NdotV, 5.0);
-  c += sky(R, rough) * Fv * (1.0 - rough * 0.6);
+  c += sky(R, rough) * Fv * (1.0 - rough * 0.6) * uReflect;
   for (int i = 0; i < uLightCount; ++i) {
     vec3 d = uLightPos[i] - vPos;
     float dist = length(d);
@@ -426,10 +427,41 @@ void GlRenderer::Evict() {
   }
 }
 
-void GlRenderer::Draw(const Drawing& d, int width, int height) {
+void GlRenderer::Draw(const Drawing& d, const frontend::RenderSettings& s, int width, int height) {
   ++frame_;
   triangles_ = 0;
+  const float aspect = height > 0 ? static_cast<float>(width) / height : 1;
+  const float scale = std::clamp(s.renderScale, 0.05f, 1.0f);
+  scene_.Begin(static_cast<int>(width * scale + 0.5f), static_cast<int>(height * scale + 0.5f), s.samples);
+  DrawView(d, d.view, aspect, s);
+  const GLuint picture = scene_.Resolve();
+  GLuint rear = 0;
+  // The mirror: a band at the top centre, a tenth of the window high, its own view behind the car.
+  const int mw = width * 3 / 10, mh = std::max(height / 10, 1), mx = (width - mw) / 2, my = height - mh - height / 40;
+  if (s.mirror && mw > 8) {
+    frontend::RenderSettings plain = s;
+    plain.flares = false;
+    mirror_.Begin(mw, mh, std::min(s.samples, 2));
+    DrawView(d, *s.mirror, static_cast<float>(mw) / mh, plain);
+    rear = mirror_.Resolve();
+  }
   glViewport(0, 0, width, height);
+  compositor_.Draw(picture, 0, 0, width, height, s.motionBlur, s.blurSamples, false);
+  if (rear) {
+    // A dark frame round the glass.
+    const int b = std::max(2, height / 180);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(mx - b, my - b, mw + 2 * b, mh + 2 * b);
+    glClearColor(0.06f, 0.06f, 0.07f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    compositor_.Draw(rear, mx, my, mw, mh, 0, 2, true);
+  }
+  glViewport(0, 0, width, height);
+  if (frame_ % 120 == 0) Evict();
+}
+
+void GlRenderer::DrawView(const Drawing& d, const frontend::CameraView& v, float aspect, const frontend::RenderSettings& settings) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -439,8 +471,6 @@ void GlRenderer::Draw(const Drawing& d, int width, int height) {
   glClearColor(d.skyHorizon.r, d.skyHorizon.g, d.skyHorizon.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  const auto& v = d.view;
-  const float aspect = height > 0 ? static_cast<float>(width) / height : 1;
   glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(v.fieldOfView), aspect, v.nearClip, std::max(v.farClip, v.nearClip + 1));
   eye_ = {v.eye.x, v.eye.y, v.eye.z};
   glm::vec3 at{v.target.x, v.target.y, v.target.z};
@@ -458,6 +488,7 @@ void GlRenderer::Draw(const Drawing& d, int width, int height) {
   Set(lit_, "uViewProj", viewProj_);
   Set(lit_, "uEye", eye_);
   Set(lit_, "uTex", 0);
+  Set(lit_, "uReflect", settings.reflections ? 1.0f : 0.0f);
   glActiveTexture(GL_TEXTURE0);
   const int lights = static_cast<int>(std::min<std::size_t>(d.lights.size(), 8));
   Set(lit_, "uLightCount", lights);
@@ -510,6 +541,7 @@ void GlRenderer::Draw(const Drawing& d, int width, int height) {
                       frontend::RotationMatrix(Quat::Yaw(m.yaw)) *
                       glm::scale(glm::mat4(1), glm::vec3(m.halfSize.x, 1, m.halfSize.y));
     const bool shadow = m.kind == frontend::GroundMark::Kind::Shadow;
+    if (shadow && !settings.shadows) continue;
     if (shadow) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     else glBlendFunc(GL_ONE, GL_ONE);
     Set(mark_, "uModel", model);
@@ -524,7 +556,7 @@ void GlRenderer::Draw(const Drawing& d, int width, int height) {
 
 
   // Flares over everything near them.
-  if (!d.flares.empty()) {
+  if (!d.flares.empty() && settings.flares) {
     glUseProgram(flare_);
     Set(flare_, "uViewProj", viewProj_);
     glm::vec3 right = glm::vec3(view[0][0], view[1][0], view[2][0]);
@@ -548,7 +580,6 @@ void GlRenderer::Draw(const Drawing& d, int width, int height) {
   }
   glBindVertexArray(0);
   glUseProgram(0);
-  if (frame_ % 120 == 0) Evict();
 }
 
 frontend::Image GlRenderer::ReadFrame(int width, int height) const {
@@ -558,6 +589,7 @@ frontend::Image GlRenderer::ReadFrame(int width, int height) const {
   img.rgba.resize(static_cast<std::size_t>(width) * height * 4);
   std::vector<std::uint8_t> rows(img.rgba.size());
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glReadBuffer(GL_BACK);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
   const std::size_t stride = static_cast<std::size_t>(width) * 4;

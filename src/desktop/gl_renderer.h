@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include "desktop/render_targets.h"
+#include "frontend/render_settings.h"
 #include "frontend/scene_draw.h"
 
 namespace slammed::desktop {
@@ -20,7 +22,10 @@ class GlRenderer {
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;
 
-  void Draw(const frontend::Drawing& d, int width, int height);
+  // The scene into an off-screen target at the settings' render scale and samples, then onto the
+  // window's `width` x `height` (blurred by speed), with the rear-view mirror when there is one.
+  void Draw(const frontend::Drawing& d, const frontend::RenderSettings& settings, int width, int height);
+  void Draw(const frontend::Drawing& d, int width, int height) { Draw(d, frontend::RenderSettings{}, width, height); }
   // The frame just drawn (before the swap), top row first, RGBA.
   frontend::Image ReadFrame(int width, int height) const;
 
@@ -37,6 +42,8 @@ class GlRenderer {
   void DrawMesh(const frontend::Mesh& m, const frontend::SubMesh& s, const glm::mat4& model, const frontend::DrawMaterial& mat);
   void UseProgram(GLuint p);
   void Evict();
+  // One view of the scene into the bound framebuffer; `aspect` is the picture's width over height.
+  void DrawView(const frontend::Drawing& d, const frontend::CameraView& v, float aspect, const frontend::RenderSettings& s);
 
   GLuint lit_ = 0, matte_ = 0, sky_ = 0, mark_ = 0, flare_ = 0;
   GLuint current_ = 0;  // the program in use while meshes are drawn
@@ -49,6 +56,8 @@ class GlRenderer {
   long long triangles_ = 0;
   glm::mat4 viewProj_{1};
   glm::vec3 eye_{0};
+  SceneTarget scene_, mirror_;
+  Compositor compositor_;
 };
 
 }  // namespace slammed::desktop

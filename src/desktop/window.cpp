@@ -15,11 +15,14 @@
 #include "desktop/audio_out.h"
 #include "desktop/gl_renderer.h"
 #include "desktop/pictures.h"
+#include "frontend/render_settings.h"
 #include "frontend/scene_check.h"
 #include "frontend/scene_clock.h"
 #include "frontend/ui.h"
 #include "frontend/ui_layout.h"
 #include "gameplay/camera_print.h"
+#include "persistence/saved_bool.h"
+#include "persistence/stored_keys.h"
 #include "workshop/build_code.h"
 
 namespace slammed::desktop {
@@ -95,6 +98,11 @@ DesktopGame::~DesktopGame() {
   game_.reset();
 }
 
+frontend::RenderSettings DesktopGame::RenderSettingsNow() {
+  const bool mirrors = SavedBool::Read(GetWorld().Prefs(), stored_keys::kRealisticMirrors, false);
+  return frontend::ReadRenderSettings(GetWorld(), camera_, mirrors);
+}
+
 void DesktopGame::Say(const std::string& line) {
   std::ostream& out = options_.out ? *options_.out : std::cout;
   out << line << "\n" << std::flush;
@@ -115,7 +123,7 @@ void DesktopGame::DrawFrame(double dt) {
   frontend::UpdateCamera(GetWorld(), {.photoMode = photo, .snap = snap_}, input_, dt, camera_);
   input_ = {};
   frontend::BuildDrawing(GetWorld(), camera_, *cache_, drawing_);
-  renderer_->Draw(drawing_, width_, height_);
+  renderer_->Draw(drawing_, RenderSettingsNow(), width_, height_);
 
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();

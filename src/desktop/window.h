@@ -16,6 +16,7 @@
 #include "app/game.h"
 #include "desktop/pad_input.h"
 #include "frontend/drive_input.h"
+#include "frontend/render_settings.h"
 #include "frontend/scene_camera.h"
 #include "frontend/scene_draw.h"
 #include "frontend/scene_mesh.h"
@@ -86,6 +87,8 @@ class DesktopGame {
   // Script commands that push SDL events into the window's own input paths (window_input.cpp).
   void AddInputCommands(CommandRegistry& commands);
   void DrawOverlays(ImDrawList& list, float w, float h);
+  // What the options ask of this frame's drawing: quality, resolution, blur, mirror.
+  frontend::RenderSettings RenderSettingsNow();
   void TakePhoto();
   void Say(const std::string& line);
   // Script lines for the workshop overlay: `click NAME` presses its part NAME, `type TEXT` types.

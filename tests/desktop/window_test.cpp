@@ -407,4 +407,74 @@ share
   EXPECT_TRUE(output_.ends_with("\n" + code + "\n")) << output_;
 }
 
+// Pixels whose colour sum moved by more than 60 between two pictures.
+int Changed(const Picture& a, const Picture& b, Box box) {
+  int n = 0;
+  for (int y = box.y0; y < box.y1; ++y)
+    for (int x = box.x0; x < box.x1; ++x) n += std::abs(a.Sum(x, y) - b.Sum(x, y)) > 60;
+  return n;
+}
+
+// How much fine detail a region has: the mean bend of the colour along its rows (a picture
+// scaled up from fewer pixels, or streaked, bends little between its samples).
+double Sharpness(const Picture& p, Box box) {
+  long total = 0, n = 0;
+  for (int y = box.y0; y < box.y1; ++y)
+    for (int x = box.x0 + 1; x + 1 < box.x1; ++x, ++n) total += std::abs(p.Sum(x + 1, y) - 2 * p.Sum(x, y) + p.Sum(x - 1, y));
+  return static_cast<double>(total) / n;
+}
+
+// The first race map after the countdown's start, with the in-game options panel at hand.
+constexpr const char* kRace = "tap Correr\nwait 6\n";
+std::string Option(const std::string& line) { return "tap Opcoes\n" + line + "\ntap FecharOpcoes\n"; }
+
+TEST_F(WindowTest, TheRearViewMirrorShowsOnlyWithItsOption) {
+  auto p = Run(std::string(kRace) + "screenshot off.png\n" + Option("toggle SetRetrovisoresRealistas on") +
+               "screenshot on.png\n" + Option("toggle SetRetrovisoresRealistas off") + "screenshot again.png\n");
+  ASSERT_EQ(p.size(), 3u);
+  // The mirror's glass: the top centre band.
+  const Box glass{230, 12, 410, 42};
+  const int area = (glass.x1 - glass.x0) * (glass.y1 - glass.y0);
+  EXPECT_GT(Changed(p["off"], p["on"], glass), area / 2);
+  EXPECT_LT(Changed(p["off"], p["again"], glass), area / 20);
+  // What it shows is a view (sky above, road below), not a plain panel.
+  long top = 0, bottom = 0;
+  for (int x = glass.x0; x < glass.x1; ++x) top += p["on"].Sum(x, glass.y0 + 2), bottom += p["on"].Sum(x, glass.y1 - 2);
+  EXPECT_GT(top, bottom + 40L * (glass.x1 - glass.x0)) << top << " " << bottom;
+  EXPECT_GT(Sharpness(p["on"], glass), 4) << Sharpness(p["on"], glass);
+}
+
+TEST_F(WindowTest, MotionBlurSoftensTheSceneAtSpeedOnlyWhenOn) {
+  auto p = Run(std::string(kRace) + "screenshot still.png\n" + Option("tap SetMotionBlurOn") + "screenshot still_on.png\n" +
+               "autopilot on\nwait 6\nscreenshot fast_on.png\n" + Option("tap SetMotionBlurOff") + "screenshot fast.png\n");
+  ASSERT_EQ(p.size(), 4u);
+  // The scene's sides, clear of the race panels and buttons.
+  const Box left{100, 60, 240, 200}, right{400, 60, 560, 200};
+  // Standing still the effect draws nothing.
+  EXPECT_LT(Changed(p["still"], p["still_on"], kMiddle), 300);
+  for (Box b : {left, right})
+    EXPECT_LT(Sharpness(p["fast_on"], b), 0.6 * Sharpness(p["fast"], b)) << b.x0 << " " << Sharpness(p["fast_on"], b) << " " << Sharpness(p["fast"], b);
+}
+
+TEST_F(WindowTest, LowQualityAndResolutionCoarsenTheSceneButNotTheWidgets) {
+  auto p = Run(std::string(kRace) + "screenshot ultra.png\n" + Option("tap SetQualidade0") + "screenshot low.png\n" +
+               Option("tap SetResolucao0") + "screenshot small.png\n");
+  ASSERT_EQ(p.size(), 3u);
+  // Just behind the car: its shadow darkens the road at ultra, not at low.
+  const Box underCar{270, 263, 370, 275};
+  auto mean = [&](const Picture& pic) {
+    long sum = 0;
+    for (int y = underCar.y0; y < underCar.y1; ++y)
+      for (int x = underCar.x0; x < underCar.x1; ++x) sum += pic.Sum(x, y);
+    return sum / ((underCar.x1 - underCar.x0) * (underCar.y1 - underCar.y0));
+  };
+  EXPECT_LT(mean(p["ultra"]), mean(p["low"]) - 25) << mean(p["ultra"]) << " " << mean(p["low"]);
+  const Box scene{180, 120, 380, 280};  // clear of the countdown and the buttons
+  // A quarter of the native size draws the scene from far fewer pixels.
+  EXPECT_LT(Sharpness(p["small"], scene), 0.5 * Sharpness(p["low"], scene));
+  // The widgets are drawn at the window's size whatever the scene's: the speed panel is unchanged.
+  const Box panel{252, 284, 388, 350};
+  EXPECT_LT(Changed(p["low"], p["small"], panel), 40);
+}
+
 }  // namespace

@@ -96,6 +96,7 @@ class World {
   PrefStore& Prefs() { return *prefs_; }
   Random& Rng() { return random_; }
   DisplaySettings& Display() { return display_; }
+  const DisplaySettings& Display() const { return display_; }
   InputState& Input() { return input_; }
   const InputState& Input() const { return input_; }
   ResourceLibrary& Resources() { return resources_; }
