@@ -113,6 +113,13 @@ glm::mat4 WheelMatrix(const GameObject& o, const GameObject& holder, const CarPo
   return pose.world * t * tilt * turn * wheelRot * below * roll;
 }
 
+// What a head lamp shows: its colour when lit (the engine running), else the dim glass of it.
+Color LampColor(const VehicleRig& rig) {
+  const Color c = rig.HeadlightColor();
+  if (rig.EngineRunning()) return c;
+  return {0.12f + 0.18f * c.r, 0.12f + 0.18f * c.g, 0.12f + 0.18f * c.b, c.a};
+}
+
 std::string Stripped(const std::string& name) {
   constexpr std::string_view suffix = " (Instance)";
   if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
@@ -211,7 +218,7 @@ void BuildDrawing(const World& world, const CameraState& camera, SceneCache& cac
         const CarPose& pose = poseOf(*car);
         if (holder) model = WheelMatrix(o, *holder, pose, dynamic_cast<const SkinnedMeshRenderer*>(r) != nullptr);
         else model = pose.world * pose.body * pose.inverse * WorldMatrix(o);
-        if (pose.rig) lamp = pose.rig->HeadlightColor();
+        if (pose.rig) lamp = LampColor(*pose.rig);
       } else {
         model = WorldMatrix(o);
       }
@@ -287,9 +294,9 @@ void BuildDrawing(const World& world, const CameraState& camera, SceneCache& cac
     return true;
   });
 
-  // Head lamps light the ground ahead of every car in their colour.
+  // Lit head lamps (the engine running) light the ground ahead of their car in their colour.
   for (const CarPose& pose : cars) {
-    if (!pose.rig) continue;
+    if (!pose.rig || !pose.rig->EngineRunning()) continue;
     GroundMark g;
     g.kind = GroundMark::Kind::Glow;
     g.center = pose.root->Position() + pose.root->Forward() * (pose.frontZ + 3.2f) + Vec3{0, 0.02f, 0};

@@ -1,5 +1,6 @@
 // Every shipped mesh and texture recipe builds and fits its car; misfits and bad recipes are refused;
-// the fixed game step; drawing reads the world without changing it.
+// the fixed game step; drawing reads the world without changing it; smooth normals; lamps lit only
+// with the engine running.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "platform/render/renderer.h"
 #include "frontend/scene_mesh.h"
 #include "platform/prefs/memory_pref_store.h"
+#include "platform/vehicle/vehicle_rig.h"
 
 namespace slammed::frontend {
 namespace {
@@ -199,6 +201,47 @@ TEST(SceneDrawing, ReadingTheWorldChangesNothing) {
   for (auto& [r, instanced] : before) EXPECT_EQ(r->HasInstances(), instanced) << r->gameObject().Path();
   EXPECT_EQ(world.Time(), time);
   EXPECT_EQ(world.FrameCount(), frames);
+}
+
+TEST(SceneDrawing, HeadLampsLightTheGroundOnlyWithTheEngineRunning) {
+  MeshLibrary meshes;
+  meshes.LoadDirectory(SLAMMED_CONTENT_DIR);
+  auto game = LoadGame(SLAMMED_CONTENT_DIR, meshes);
+  World& world = game->GetWorld();
+  SceneCache cache(meshes);
+  CameraState camera;
+  Drawing drawing;
+  const GameObject* car = FocusCar(world);
+  ASSERT_NE(car, nullptr);
+  auto* rig = const_cast<GameObject*>(car)->GetComponent<VehicleRig>();
+  ASSERT_NE(rig, nullptr);
+  rig->SetHeadlightColor({1, 1, 0, 1});
+  // A pool ahead of the car in the lamps' colour; the lamp faces the colour lit, dim glass unlit.
+  auto pools = [&] {
+    int n = 0;
+    for (const GroundMark& m : drawing.marks)
+      n += m.kind == GroundMark::Kind::Glow && m.color.r == 1 && m.color.g == 1 && m.color.b == 0 &&
+           (m.center - car->Position()).Dot(car->Forward()) > 2;
+    return n;
+  };
+  auto showing = [&](Color c) {
+    int n = 0;
+    for (const DrawItem& item : drawing.items)
+      n += std::fabs(item.material.lamp.r - c.r) + std::fabs(item.material.lamp.g - c.g) + std::fabs(item.material.lamp.b - c.b) < 0.01f;
+    return n;
+  };
+  const Color lit{1, 1, 0, 1}, unlit{0.3f, 0.3f, 0.12f, 1};
+  // The menu's cars stand with the engine off.
+  ASSERT_FALSE(rig->EngineRunning());
+  UpdateCamera(world, {}, {}, 1.0 / 60, camera);
+  BuildDrawing(world, camera, cache, drawing);
+  EXPECT_EQ(pools(), 0);
+  EXPECT_EQ(showing(lit), 0);
+  EXPECT_GT(showing(unlit), 0);
+  rig->StartEngine();
+  BuildDrawing(world, camera, cache, drawing);
+  EXPECT_EQ(pools(), 1);
+  EXPECT_GT(showing(lit), 0);
 }
 
 }  // namespace
