@@ -38,6 +38,7 @@ struct Body {
   bool rides = false;  // a collider entry below a rigid body: counts as moving for contacts
   bool shapeDirty = true;
   float mass = 0;
+  float drag = NAN, angularDrag = NAN;  // as last given to Bullet (NaN: not yet)
   bool inWorld = false;
 };
 
@@ -247,7 +248,11 @@ struct PhysicsSystem::Impl {
       return;
     }
     body.setGravity(rb.UseGravity() ? ToBt(owner->settings_.gravity) : btVector3(0, 0, 0));
-    body.setDamping(BulletDamping(rb.Drag()), BulletDamping(rb.AngularDrag()));
+    if (rb.Drag() != b.drag || rb.AngularDrag() != b.angularDrag) {
+      b.drag = rb.Drag();
+      b.angularDrag = rb.AngularDrag();
+      body.setDamping(BulletDamping(b.drag), BulletDamping(b.angularDrag));
+    }
     body.setLinearVelocity(ToBt(rb.Velocity()));
     body.setAngularVelocity(ToBt(rb.AngularVelocity()));
   }

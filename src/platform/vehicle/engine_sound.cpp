@@ -116,8 +116,19 @@ EngineSynth::EngineSynth(EngineSynthDef def) : def_(def) {}
 void EngineSynth::SetMasterVolume(float v) { masterVolume_ = Clamp01(v); }
 
 EngineSpeedSource* EngineSynth::ActiveSource() const {
-  for (auto& c : gameObject().Components())
-    if (auto* s = dynamic_cast<EngineSpeedSource*>(c.get()); s && s->Enabled()) return s;
+  const auto& components = gameObject().Components();
+  const Component* last = components.empty() ? nullptr : components.back().get();
+  bool stale = components.size() != componentsSeen_ || last != lastSeen_;
+  for (const auto& r : sources_) stale = stale || !r;
+  if (stale) {
+    sources_.clear();
+    for (auto& c : components)
+      if (auto* s = dynamic_cast<EngineSpeedSource*>(c.get())) sources_.emplace_back(s);
+    componentsSeen_ = components.size();
+    lastSeen_ = last;
+  }
+  for (const auto& r : sources_)
+    if (EngineSpeedSource* s = r.get(); s->Enabled()) return s;
   return nullptr;
 }
 

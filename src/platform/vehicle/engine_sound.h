@@ -3,7 +3,9 @@
 // a mixer plays.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <vector>
 
 #include "platform/engine/component.h"
 #include "platform/engine/ref.h"
@@ -154,6 +156,10 @@ class EngineSynth : public Component {
   EngineSynthDef def_;
   float masterVolume_ = 1;
   Ref<GameObject> listener_;
+  // The object's engine-speed sources in component order, found again when its components change.
+  mutable std::vector<Ref<EngineSpeedSource>> sources_;
+  mutable std::size_t componentsSeen_ = static_cast<std::size_t>(-1);
+  mutable const Component* lastSeen_ = nullptr;
   float rpm_ = 0, rpmShare_ = 0, load_ = 0, pitch_ = 0, volume_ = 0, attenuation_ = 1;
   bool running_ = false;
 };
