@@ -436,8 +436,9 @@ void GlRenderer::Draw(const Drawing& d, const frontend::RenderSettings& s, int w
   DrawView(d, d.view, aspect, s);
   const GLuint picture = scene_.Resolve();
   GLuint rear = 0;
-  // The mirror: a band at the top centre, a tenth of the window high, its own view behind the car.
-  const int mw = width * 3 / 10, mh = std::max(height / 10, 1), mx = (width - mw) / 2, my = height - mh - height / 40;
+  // The mirror: a band at the top centre, a tenth of the window high, below the map's name, with
+  // its own view behind the car.
+  const int mw = width * 3 / 10, mh = std::max(height / 10, 1), mx = (width - mw) / 2, my = height - mh - height * 13 / 100;
   if (s.mirror && mw > 8) {
     frontend::RenderSettings plain = s;
     plain.flares = false;

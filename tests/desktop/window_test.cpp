@@ -432,8 +432,8 @@ TEST_F(WindowTest, TheRearViewMirrorShowsOnlyWithItsOption) {
   auto p = Run(std::string(kRace) + "screenshot off.png\n" + Option("toggle SetRetrovisoresRealistas on") +
                "screenshot on.png\n" + Option("toggle SetRetrovisoresRealistas off") + "screenshot again.png\n");
   ASSERT_EQ(p.size(), 3u);
-  // The mirror's glass: the top centre band.
-  const Box glass{230, 12, 410, 42};
+  // The mirror's glass: the top centre band below the map's name.
+  const Box glass{230, 50, 410, 80};
   const int area = (glass.x1 - glass.x0) * (glass.y1 - glass.y0);
   EXPECT_GT(Changed(p["off"], p["on"], glass), area / 2);
   EXPECT_LT(Changed(p["off"], p["again"], glass), area / 20);
