@@ -45,7 +45,8 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
+  // The base step does nothing, and the world then stops calling it: an override never calls it.
+  virtual void Update();
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter(Collider& /*other*/) {}
@@ -65,6 +66,11 @@ class Component : public Object {
   bool on_ = false;           // enable step delivered and no disable since
   bool startQueued_ = false;
   bool destroyQueued_ = false;
+  bool inOrder_ = false;       // in the world's update order
+  bool inPendingOrder_ = false;  // registered while building, waiting to join the update order
+  int orderPriority_ = 0;      // ExecutionOrder() as it was at registration
+  int routineCount_ = 0;       // routine slots the world holds for this component
+  bool noUpdate_ = false;      // its Update is the base one: off the per-frame list
 };
 
 }  // namespace slammed

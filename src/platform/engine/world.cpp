@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/engine/registry.h"
 
@@ -28,25 +29,57 @@ namespace {
 // frame that reaches 10 s by rounding.
 constexpr double kTimeEpsilon = 1e-7;
 
-// `root` and its descendants, depth first.
-std::vector<GameObject*> Subtree(GameObject& root) {
-  std::vector<GameObject*> objs;
-  std::vector<GameObject*> stack{&root};
+// `roots` and their descendants, depth first, into `out` (cleared first).
+void Subtrees(const GameObject* const* roots, std::size_t count, std::vector<GameObject*>& out) {
+  out.clear();
+  std::vector<GameObject*> stack;
+  for (std::size_t i = count; i-- > 0;) stack.push_back(const_cast<GameObject*>(roots[i]));
   while (!stack.empty()) {
     GameObject* o = stack.back();
     stack.pop_back();
-    objs.push_back(o);
+    out.push_back(o);
     for (auto it = o->Children().rbegin(); it != o->Children().rend(); ++it) stack.push_back(it->get());
   }
+}
+
+std::vector<GameObject*> Subtree(GameObject& root) {
+  std::vector<GameObject*> objs;
+  GameObject* roots[] = {&root};
+  Subtrees(roots, 1, objs);
   return objs;
 }
+
+// Reorders `items` by priority, keeping their order within a priority. A scene has a handful of
+// priorities, so one counting pass does what a comparison sort would in N log N.
+template <class T, class Priority>
+void StableByPriority(std::vector<T>& items, Priority priority) {
+  if (items.size() < 2) return;
+  std::vector<long long> keys;  // the distinct priorities, ascending
+  std::vector<std::uint32_t> slot(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const long long p = priority(items[i]);
+    auto at = std::lower_bound(keys.begin(), keys.end(), p);
+    if (at == keys.end() || *at != p) at = keys.insert(at, p);
+    slot[i] = static_cast<std::uint32_t>(at - keys.begin());
+  }
+  if (keys.size() == 1) return;
+  // Earlier slot numbers may have moved up as keys were inserted: look each up once more.
+  for (std::size_t i = 0; i < items.size(); ++i)
+    slot[i] = static_cast<std::uint32_t>(std::lower_bound(keys.begin(), keys.end(), priority(items[i])) - keys.begin());
+  std::vector<std::size_t> start(keys.size() + 1, 0);
+  for (std::uint32_t k : slot) ++start[k + 1];
+  for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+  std::vector<T> out(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) out[start[slot[i]]++] = std::move(items[i]);
+  items.swap(out);
+}
+
 }  // namespace
 
-bool World::OrderLess(const Component* a, const Component* b) {
-  int pa = a->ExecutionOrder(), pb = b->ExecutionOrder();
-  if (pa != pb) return pa < pb;
-  return a->seq_ < b->seq_;
+long long World::PriorityOf(const Component* c) {
+  return c ? c->orderPriority_ : std::numeric_limits<long long>::max();
 }
+long long World::PriorityOfRef(const Ref<Component>& r) { return PriorityOf(r.get()); }
 
 World::World(std::unique_ptr<PrefStore> prefs, WorldSettings settings)
     : prefs_(std::move(prefs)), settings_(settings), random_(settings.seed) {
@@ -199,11 +232,14 @@ void World::Step(double dt) {
   unscaledTime_ += dt;
   ++frameCount_;
 
-  for (FrameService* s : std::vector<FrameService*>(services_)) Guard("platform service", [&] { s->Tick(dt); });
+  // Both lists are copied into buffers kept between frames, so a frame allocates nothing for them.
+  ticking_.assign(services_.begin(), services_.end());
+  for (FrameService* s : ticking_) Guard("platform service", [&] { s->Tick(dt); });
+  ticking_.clear();
 
-  std::deque<std::function<void()>> posted;
-  posted.swap(posted_);
-  for (auto& fn : posted) Guard("platform callback", fn);
+  running_.swap(posted_);
+  for (auto& fn : running_) Guard("platform callback", fn);
+  running_.clear();
 
   RunStarts();
   RunDelayed();
@@ -238,24 +274,88 @@ void World::RemoveFrameService(FrameService* service) {
 
 void World::Register(Component& c) {
   c.seq_ = nextSeq_++;
+  c.orderPriority_ = c.ExecutionOrder();
   if (Building()) {
-    // Appended unsorted; the build's end merges them into the ordered list at once.
-    ordered_.push_back(&c);
+    // Waits for the build's end, which numbers the new components in scene order first.
+    c.inPendingOrder_ = true;
+    pendingOrder_.push_back(&c);
     builtPending_.emplace_back(&c);
     return;
   }
-  SettleOrder();
-  auto it = std::upper_bound(ordered_.begin(), ordered_.end(), &c, OrderLess);
-  ordered_.insert(it, &c);
-  ++settled_;
+  AddToOrder(c);
 }
 
-void World::SettleOrder() {
-  if (settled_ == ordered_.size()) return;
-  auto mid = ordered_.begin() + static_cast<std::ptrdiff_t>(settled_);
-  std::sort(mid, ordered_.end(), OrderLess);
-  std::inplace_merge(ordered_.begin(), mid, ordered_.end(), OrderLess);
-  settled_ = ordered_.size();
+World::OrderBucket& World::BucketFor(int priority) {
+  auto it = std::lower_bound(order_.begin(), order_.end(), priority,
+                             [](const OrderBucket& b, int p) { return b.priority < p; });
+  if (it == order_.end() || it->priority != priority) it = order_.insert(it, OrderBucket{priority, {}, 0});
+  return *it;
+}
+
+void World::AddToOrder(Component& c) {
+  OrderBucket& b = BucketFor(c.orderPriority_);
+  // The newest number goes last; anything else (a renumbered build) is put in its place.
+  if (b.entries.empty() || b.entries.back().seq < c.seq_) {
+    b.entries.push_back({&c, c.seq_});
+  } else {
+    auto at = std::upper_bound(b.entries.begin(), b.entries.end(), c.seq_,
+                               [](std::uint64_t seq, const OrderEntry& e) { return seq < e.seq; });
+    b.entries.insert(at, {&c, c.seq_});
+  }
+  c.inOrder_ = true;
+}
+
+void World::RemoveFromOrder(Component& c) {
+  if (c.inPendingOrder_) {
+    c.inPendingOrder_ = false;
+    auto it = std::find(pendingOrder_.begin(), pendingOrder_.end(), &c);
+    if (it != pendingOrder_.end()) pendingOrder_.erase(it);
+    return;
+  }
+  if (!c.inOrder_) return;
+  c.inOrder_ = false;
+  OrderBucket& b = BucketFor(c.orderPriority_);
+  auto it = std::lower_bound(b.entries.begin(), b.entries.end(), c.seq_,
+                             [](const OrderEntry& e, std::uint64_t seq) { return e.seq < seq; });
+  if (it != b.entries.end() && it->component == &c) {
+    it->component = nullptr;
+    ++b.holes;
+    orderHoles_ = true;
+  }
+}
+
+void World::SettlePending(bool renumbered) {
+  std::vector<Component*> pending;
+  pending.swap(pendingOrder_);
+  std::sort(pending.begin(), pending.end(), [](const Component* a, const Component* b) {
+    return a->orderPriority_ != b->orderPriority_ ? a->orderPriority_ < b->orderPriority_ : a->seq_ < b->seq_;
+  });
+  for (Component* c : pending) {
+    c->inPendingOrder_ = false;
+    AddToOrder(*c);
+  }
+  if (!renumbered) return;
+  CompactOrder();
+  for (OrderBucket& b : order_) {
+    for (OrderEntry& e : b.entries) e.seq = e.component->seq_;
+    std::sort(b.entries.begin(), b.entries.end(), [](const OrderEntry& x, const OrderEntry& y) { return x.seq < y.seq; });
+  }
+}
+
+void World::CompactOrder() {
+  if (!orderHoles_) return;
+  orderHoles_ = false;
+  for (OrderBucket& b : order_) {
+    if (b.holes == 0) continue;
+    std::erase_if(b.entries, [](const OrderEntry& e) { return e.component == nullptr; });
+    b.holes = 0;
+  }
+}
+
+void World::EndBuildQuietly() {
+  if (--building_ > 0) return;
+  builtPending_.clear();
+  SettlePending(false);
 }
 
 void World::Refresh(Component& c) {
@@ -289,36 +389,39 @@ void World::EndBuild(const std::vector<GameObject*>& roots) {
   for (auto& r : born)
     if (Component* c = r.get()) firstBorn = std::min(firstBorn, c->seq_);
   bool older = false;
-  for (GameObject* root : roots)
-    for (GameObject* o : Subtree(*root))
-      for (auto& c : o->components_) {
-        older = older || c->seq_ < firstBorn;
-        c->seq_ = nextSeq_++;
+  std::vector<GameObject*> objects;
+  Subtrees(roots.data(), roots.size(), objects);
+  for (GameObject* o : objects)
+    for (auto& c : o->components_) {
+      older = older || c->seq_ < firstBorn;
+      c->seq_ = nextSeq_++;
+      // Numbered in order, so each joins the end of its priority's bucket: no sort needed.
+      if (c->inPendingOrder_) {
+        c->inPendingOrder_ = false;
+        AddToOrder(*c);
       }
-  if (older) settled_ = 0;
-  SettleOrder();
-  RefreshObjects(roots);
+    }
+  // What remains pending was placed outside the built roots.
+  std::erase_if(pendingOrder_, [](const Component* c) { return !c->inPendingOrder_; });
+  SettlePending(older);
+  RefreshListed(objects);
   // Copies a template placed elsewhere while building (under another object of the scene).
-  std::stable_sort(born.begin(), born.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
-    if (!a || !b) return static_cast<bool>(a) && !b;
-    return a->ExecutionOrder() < b->ExecutionOrder();
-  });
+  StableByPriority(born, PriorityOfRef);
   for (auto& r : born)
     if (Component* c = r.get()) Refresh(*c);
 }
 
 void World::RefreshObjects(const std::vector<GameObject*>& roots) {
+  std::vector<GameObject*> objects;
+  Subtrees(roots.data(), roots.size(), objects);
+  RefreshListed(objects);
+}
+
+void World::RefreshListed(const std::vector<GameObject*>& objects) {
   std::vector<Component*> list;
-  std::vector<GameObject*> stack;
-  for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(*it);
-  while (!stack.empty()) {
-    GameObject* o = stack.back();
-    stack.pop_back();
+  for (GameObject* o : objects)
     for (auto& c : o->components_) list.push_back(c.get());
-    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
-  }
-  std::stable_sort(list.begin(), list.end(),
-                   [](const Component* a, const Component* b) { return a->ExecutionOrder() < b->ExecutionOrder(); });
+  StableByPriority(list, PriorityOf);
   std::vector<Ref<Component>> refs(list.begin(), list.end());
   for (auto& r : refs)
     if (Component* c = r.get()) Refresh(*c);
@@ -354,10 +457,7 @@ void World::RunStarts() {
     std::vector<Ref<Component>> batch;
     batch.swap(pendingStart_);
     // By priority, then in the order the components were enabled (scene order at a load).
-    std::stable_sort(batch.begin(), batch.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
-      if (!a || !b) return static_cast<bool>(a) && !b;
-      return a->ExecutionOrder() < b->ExecutionOrder();
-    });
+    StableByPriority(batch, PriorityOfRef);
     for (auto& r : batch) {
       Component* c = r.get();
       if (!c) continue;
@@ -370,26 +470,25 @@ void World::RunStarts() {
 }
 
 void World::RunUpdates() {
-  SettleOrder();
+  CompactOrder();
   // The list is kept between frames so a frame allocates nothing for it.
-  std::vector<Ref<Component>> snapshot;
-  snapshot.swap(updateList_);
-  snapshot.clear();
-  for (Component* c : ordered_)
-    if (c->on_ && c->started_) snapshot.emplace_back(c);
-  for (auto& r : snapshot) {
-    Component* c = r.get();
-    if (!c || !c->on_ || !c->started_) continue;
+  updateList_.clear();
+  for (const OrderBucket& b : order_)
+    for (const OrderEntry& e : b.entries)
+      if (e.component->on_ && e.component->started_) updateList_.push_back(e.component);
+  for (Component* c : updateList_) {
+    if (!c->Alive() || !c->on_ || !c->started_) continue;
     try {
       c->Update();
+      // Most components have no per-frame step; once seen, they leave the list for good.
+      if (c->noUpdate_) RemoveFromOrder(*c);
     } catch (const std::exception& e) {
       Log::Error(Failure(*c, "Update", e.what()));
     } catch (...) {
       Log::Error(Describe(*c, "Update") + ": unknown error");
     }
   }
-  snapshot.clear();
-  updateList_.swap(snapshot);
+  updateList_.clear();
 }
 
 // ---- delayed calls ----
@@ -436,6 +535,7 @@ void World::AddRoutine(Component& c, Routine r) {
   slot->ownerRaw = &c;
   slot->routine = std::move(r);
   RoutineSlot& ref = *slot;
+  ++c.routineCount_;
   routines_.push_back(std::move(slot));
   ResumeRoutine(ref);
 }
@@ -480,11 +580,15 @@ void World::RunRoutines() {
                (w.kind == RoutineWait::Kind::Seconds && w.wakeAt <= time_ + kTimeEpsilon);
     if (due) ResumeRoutine(slot);
   }
-  routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& s) { return s->stopped; }),
-                  routines_.end());
+  std::erase_if(routines_, [](const std::unique_ptr<RoutineSlot>& s) {
+    if (!s->stopped) return false;
+    if (Component* owner = s->owner.get()) --owner->routineCount_;
+    return true;
+  });
 }
 
 void World::StopRoutinesOf(const Component* c) {
+  if (c->routineCount_ == 0) return;  // most components never start one: no walk over every slot
   for (auto& s : routines_) {
     if (s->ownerRaw != c || s->stopped) continue;
     s->stopped = true;
@@ -531,16 +635,7 @@ void World::ApplyDestroys() {
 }
 
 void World::Unregister(Component& c) {
-  // A binary search in the ordered part, else a look through what the running build appended.
-  auto settledEnd = ordered_.begin() + static_cast<std::ptrdiff_t>(settled_);
-  auto it = std::lower_bound(ordered_.begin(), settledEnd, &c, OrderLess);
-  if (it != settledEnd && *it == &c) {
-    ordered_.erase(it);
-    --settled_;
-  } else {
-    it = std::find(settledEnd, ordered_.end(), &c);
-    if (it != ordered_.end()) ordered_.erase(it);
-  }
+  RemoveFromOrder(c);
   StopRoutinesOf(&c);
   c.Kill();
 }
@@ -642,7 +737,7 @@ Scene& World::LoadSceneNow(const std::string& name) {
   try {
     tmpl->Build(scene);
   } catch (...) {
-    if (--building_ == 0) builtPending_.clear();
+    EndBuildQuietly();
     UnloadScene(scene);
     throw;
   }
@@ -658,11 +753,11 @@ void World::BuildDetached(const std::string& sceneName, const std::function<void
   try {
     fn(scratch);
   } catch (...) {
-    if (--building_ == 0) builtPending_.clear();
+    EndBuildQuietly();
     UnloadScene(scratch);
     throw;
   }
-  if (--building_ == 0) builtPending_.clear();
+  EndBuildQuietly();
   UnloadScene(scratch);
 }
 
@@ -738,7 +833,7 @@ GameObject& World::Instantiate(const ObjectTemplate& tmpl, GameObject* parent) {
                      std::make_move_iterator(list.end()));
       list.erase(list.begin() + static_cast<std::ptrdiff_t>(before), list.end());
     }
-    if (--building_ == 0) builtPending_.clear();
+    EndBuildQuietly();
     TearDownRoots(partial);
     throw;
   }
@@ -781,6 +876,8 @@ void World::ForEachActiveComponent(const std::function<bool(Component&)>& fn) co
 // ---- Component ----
 
 World& Component::world() const { return owner_->GetWorld(); }
+
+void Component::Update() { noUpdate_ = true; }
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;

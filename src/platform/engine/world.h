@@ -233,13 +233,35 @@ class World {
     Routine routine;
     bool stopped = false;
   };
-  static bool OrderLess(const Component* a, const Component* b);
-  void SettleOrder();  // merges the components appended while building into the ordered list
+  // The update order: one bucket per priority, ascending; in a bucket, creation order. Removal
+  // leaves a hole (the entry keeps its number, so searches still work) that the next frame's
+  // compaction drops, so tearing down N components costs N log N, not N squared.
+  struct OrderEntry {
+    Component* component;  // nullptr once unregistered
+    std::uint64_t seq;
+  };
+  struct OrderBucket {
+    int priority;
+    std::vector<OrderEntry> entries;
+    std::size_t holes = 0;
+  };
+  // The priority a component joined the update order with; what is gone sorts last.
+  static long long PriorityOf(const Component* c);
+  static long long PriorityOfRef(const Ref<Component>& r);
+  OrderBucket& BucketFor(int priority);
+  void AddToOrder(Component& c);
+  void RemoveFromOrder(Component& c);
+  // Moves what was registered while building into the update order; `renumbered` when components
+  // already in it got new creation numbers, so every bucket is sorted again.
+  void SettlePending(bool renumbered);
+  void CompactOrder();
+  void EndBuildQuietly();  // the build's end without lifecycle steps (a failed or detached build)
 
   // Lifecycle plumbing used by GameObject and Component.
   void Register(Component& c);
   void RefreshSubtree(GameObject& root);
   void RefreshObjects(const std::vector<GameObject*>& roots);
+  void RefreshListed(const std::vector<GameObject*>& objects);  // objects in scene order
   void Unregister(Component& c);
   void Refresh(Component& c);
   void RunAwake(Component& c);
@@ -308,19 +330,24 @@ class World {
 
   std::unique_ptr<Scene> persistent_;
   std::vector<std::unique_ptr<Scene>> scenes_loaded_;
-  std::vector<Component*> ordered_;  // every live component, by (priority, creation order)
-  std::size_t settled_ = 0;
-  std::vector<Ref<Component>> updateList_;                  // this frame's updating components
+  std::vector<OrderBucket> order_;  // live components with a per-frame step, by (priority, creation order)
+  std::vector<Component*> pendingOrder_;  // registered while building, in no bucket yet
+  bool orderHoles_ = false;               // some bucket has holes to compact
+  // This frame's updating components. Nothing frees a component while a frame's steps run
+  // (destroys wait for the frame's end), so plain pointers are safe here.
+  std::vector<Component*> updateList_;
   mutable std::deque<std::vector<GameObject*>> walkStacks_;  // ForEachActiveComponent's, by depth
-  mutable std::size_t walkDepth_ = 0;          // ordered_'s sorted prefix; the rest was appended while building
+  mutable std::size_t walkDepth_ = 0;
   std::vector<Ref<Component>> builtPending_;  // registered while building, refreshed when it ends
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Delayed> delayed_;
   std::vector<std::unique_ptr<RoutineSlot>> routines_;
   std::vector<Ref<GameObject>> destroyObjects_;
   std::vector<Ref<Component>> destroyComponents_;
-  std::deque<std::function<void()>> posted_;
+  std::vector<std::function<void()>> posted_;
+  std::vector<std::function<void()>> running_;  // the callbacks this frame delivers
   std::vector<FrameService*> services_;
+  std::vector<FrameService*> ticking_;  // the services this frame ticks
   std::vector<std::shared_ptr<SceneLoad>> loads_;
 };
 

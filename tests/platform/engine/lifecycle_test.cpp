@@ -37,6 +37,40 @@ TEST(EngineLifecycle, SceneLoadRunsCreationAndEnableByPriorityAndSceneOrderThenS
   EXPECT_EQ(j, expected);
 }
 
+TEST(EngineLifecycle, CopiesMadeOneByOneAndDestroysKeepTheUpdateOrderByPriorityThenCreation) {
+  Journal j;
+  auto w = MakeWorld();
+  w->CreateScene("Live");
+  int copies = 0;
+  // Each copy adds its late component first, then a child with an early one: the order within a
+  // priority is the copy's scene order, whatever order the template added things in.
+  LambdaObjectTemplate tmpl([&](Scene& s, GameObject* parent) -> GameObject& {
+    const std::string n = std::to_string(copies++);
+    GameObject& o = s.CreateObject("Copy" + n, parent);
+    o.AddComponent<Probe>(&j, "late" + n, 50);
+    s.CreateObject("Child", &o).AddComponent<Probe>(&j, "early" + n, -50);
+    o.AddComponent<Probe>(&j, "mid" + n, 0);
+    return o;
+  });
+  std::vector<GameObject*> made;
+  for (int i = 0; i < 4; ++i) made.push_back(&w->Instantiate(tmpl));
+  w->Step(1.0 / 60);
+  w->Destroy(*made[1]);
+  w->Destroy(*made[2]->GetComponents<Probe>()[1]);  // mid2
+  w->Step(1.0 / 60);
+  w->Instantiate(tmpl);
+  j.clear();
+  w->Step(1.0 / 60);
+  EXPECT_EQ(Only(j, ".Start"), (Journal{"early4.Start", "mid4.Start", "late4.Start"}));
+  EXPECT_EQ(Only(j, ".Update"), (Journal{"early0.Update", "early2.Update", "early3.Update", "early4.Update",
+                                         "mid0.Update", "mid3.Update", "mid4.Update", "late0.Update",
+                                         "late2.Update", "late3.Update", "late4.Update"}));
+  // A teardown of everything runs each destroy step once.
+  j.clear();
+  w.reset();
+  EXPECT_EQ(Only(j, ".OnDestroy").size(), 11u);
+}
+
 TEST(EngineLifecycle, ComponentCreatedDuringUpdateAwakesAtOnceAndStartsBeforeItsFirstFrame) {
   Journal j;
   auto w = MakeWorld();
