@@ -42,13 +42,12 @@ std::string Base64Encode(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text) {
-  if (text.size() % 4 != 0) return std::nullopt;
+std::optional<std::size_t> Base64DecodeTo(std::string_view text, std::span<std::uint8_t> out) {
+  if (text.size() % 4 != 0 || out.size() < text.size() / 4 * 3) return std::nullopt;
   std::size_t pad = 0;
   if (!text.empty() && text.back() == '=') pad = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
 
-  std::vector<std::uint8_t> out;
-  out.reserve(text.size() / 4 * 3);
+  std::size_t n = 0;
   for (std::size_t i = 0; i < text.size(); i += 4) {
     bool last = i + 4 == text.size();
     std::size_t used = last ? 4 - pad : 4;  // characters of this group that carry bits
@@ -63,10 +62,18 @@ std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text) {
     }
     if (used == 2 && (g & 0xFFFF) != 0) return std::nullopt;
     if (used == 3 && (g & 0xFF) != 0) return std::nullopt;
-    out.push_back(static_cast<std::uint8_t>(g >> 16));
-    if (used >= 3) out.push_back(static_cast<std::uint8_t>(g >> 8));
-    if (used == 4) out.push_back(static_cast<std::uint8_t>(g));
+    out[n++] = static_cast<std::uint8_t>(g >> 16);
+    if (used >= 3) out[n++] = static_cast<std::uint8_t>(g >> 8);
+    if (used == 4) out[n++] = static_cast<std::uint8_t>(g);
   }
+  return n;
+}
+
+std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text) {
+  std::vector<std::uint8_t> out(text.size() / 4 * 3);
+  std::optional<std::size_t> n = Base64DecodeTo(text, out);
+  if (!n) return std::nullopt;
+  out.resize(*n);
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <exception>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,26 +57,36 @@ bool PackedColorCodec::Write(PrefStore& store, std::string_view key, const Color
 
 Color PackedColorCodec::Read(const PrefStore& store, std::string_view key, const Color& fallback) {
   if (!store.HasKey(key)) return fallback;
+  // Kept between reads, and a colour's bytes fit on the stack: a read allocates nothing (the
+  // workshop reads every colour once a frame).
+  thread_local std::string text;
   // An entry of another kind reads as the empty text, which has no tag byte: a corrupt entry.
-  std::optional<std::vector<std::uint8_t>> decoded = Base64Decode(store.GetString(key, ""));
+  if (!store.ReadText(key, text)) text.clear();
+  std::array<std::uint8_t, 48> small;
+  std::vector<std::uint8_t> large;
+  std::span<std::uint8_t> room(small);
+  if (text.size() / 4 * 3 > small.size()) {
+    large.resize(text.size() / 4 * 3);
+    room = large;
+  }
+  std::optional<std::size_t> decoded = Base64DecodeTo(text, room);
   if (!decoded) {
     // Text that is not Base64 cannot hold a colour; it is treated like any other corrupt entry.
     LogCorrupt(key);
     return Color::Clear();
   }
-  const std::vector<std::uint8_t>& bytes = *decoded;
-  std::size_t n = bytes.size();
-  std::vector<float> floats;
+  const std::uint8_t* bytes = room.data();
+  const std::size_t n = *decoded;
   if (n == 0 || (n - 1) % 4 != 0) {
     LogCorrupt(key);
-  } else if (bytes[0] != kFloatArrayTag) {
-    Log::Error(std::string(key) + " is not a " + "Float" + " array");
-  } else {
-    floats.reserve((n - 1) / 4);
-    for (std::size_t off = 1; off + 4 <= n; off += 4) floats.push_back(GetFloat(&bytes[off]));
+    return Color::Clear();
   }
-  if (floats.size() < 4) return Color::Clear();
-  return {floats[0], floats[1], floats[2], floats[3]};
+  if (bytes[0] != kFloatArrayTag) {
+    Log::Error(std::string(key) + " is not a " + "Float" + " array");
+    return Color::Clear();
+  }
+  if ((n - 1) / 4 < 4) return Color::Clear();
+  return {GetFloat(&bytes[1]), GetFloat(&bytes[5]), GetFloat(&bytes[9]), GetFloat(&bytes[13])};
 }
 
 std::optional<Color> PackedColorCodec::TryDecode(std::string_view text) {

@@ -22,6 +22,11 @@ const SavedCar& LinkedCar(const SaveController& s) {
   return *car;
 }
 
+// ChaveCarro() without the heap: the skin is read last, so no car throws NoCarLinkedError.
+stored_keys::PerCarSkinKey KeyOf(const SaveController& s, std::string_view keyName, int idCarro) {
+  return {keyName, idCarro, LinkedCar(s).SkinNumber()};
+}
+
 // One member of an operation's family: its code, the key name of its entries and the default of
 // an absent entry (nullptr: the zero of the kind).
 template <class T>
@@ -31,15 +36,15 @@ struct Slot {
   T (*fallbackOf)(const SaveController&);
 };
 
-void WriteEntry(PrefStore& store, const std::string& key, int value) { store.SetInt(key, value); }
-void WriteEntry(PrefStore& store, const std::string& key, float value) { store.SetFloat(key, value); }
-void WriteEntry(PrefStore& store, const std::string& key, bool value) { SavedBool::Write(store, key, value); }
-void WriteEntry(PrefStore& store, const std::string& key, Color value) { PackedColorCodec::Write(store, key, value); }
+void WriteEntry(PrefStore& store, std::string_view key, int value) { store.SetInt(key, value); }
+void WriteEntry(PrefStore& store, std::string_view key, float value) { store.SetFloat(key, value); }
+void WriteEntry(PrefStore& store, std::string_view key, bool value) { SavedBool::Write(store, key, value); }
+void WriteEntry(PrefStore& store, std::string_view key, Color value) { PackedColorCodec::Write(store, key, value); }
 
-int ReadEntry(const PrefStore& store, const std::string& key, int fallback) { return store.GetInt(key, fallback); }
-float ReadEntry(const PrefStore& store, const std::string& key, float fallback) { return store.GetFloat(key, fallback); }
-bool ReadEntry(const PrefStore& store, const std::string& key, bool fallback) { return SavedBool::Read(store, key, fallback); }
-Color ReadEntry(const PrefStore& store, const std::string& key, Color fallback) {
+int ReadEntry(const PrefStore& store, std::string_view key, int fallback) { return store.GetInt(key, fallback); }
+float ReadEntry(const PrefStore& store, std::string_view key, float fallback) { return store.GetFloat(key, fallback); }
+bool ReadEntry(const PrefStore& store, std::string_view key, bool fallback) { return SavedBool::Read(store, key, fallback); }
+Color ReadEntry(const PrefStore& store, std::string_view key, Color fallback) {
   return PackedColorCodec::Read(store, key, fallback);
 }
 
@@ -48,7 +53,7 @@ template <class T, std::size_t N>
 void WritePerCar(const SaveController& s, const std::array<Slot<T>, N>& family, int idCarro, int code,
                     T value) {
   for (const Slot<T>& slot : family)
-    if (slot.code == code) WriteEntry(Store(s), s.ChaveCarro(slot.keyName, idCarro), value);
+    if (slot.code == code) WriteEntry(Store(s), KeyOf(s, slot.keyName, idCarro), value);
 }
 
 // Getters stop at the first match. The key is built (and the car's presence checked) before the
@@ -58,7 +63,7 @@ T ReadPerCar(const SaveController& s, const std::array<Slot<T>, N>& family, int 
               T noMember) {
   for (const Slot<T>& slot : family) {
     if (slot.code != code) continue;
-    std::string key = s.ChaveCarro(slot.keyName, idCarro);
+    const stored_keys::PerCarSkinKey key = KeyOf(s, slot.keyName, idCarro);
     T fallback = slot.fallbackOf ? slot.fallbackOf(s) : T{};
     return ReadEntry(Store(s), key, fallback);
   }
@@ -146,7 +151,7 @@ SaveController* SaveController::Instance() { return SceneSingleton<SaveControlle
 void SaveController::Start() { _modoGame = GetModeGame(); }
 
 std::string SaveController::ChaveCarro(std::string_view keyName, int idCarro) const {
-  return stored_keys::PerCarSkin(keyName, idCarro, LinkedCar(*this).SkinNumber());
+  return std::string(KeyOf(*this, keyName, idCarro).View());
 }
 
 // ---- game mode ----
@@ -183,9 +188,9 @@ void SaveController::SetCor(int idCarro, int peca, Color cor) {
 Color SaveController::GetCor(int idCarro, int peca) const {
   return ReadPerCar(*this, ColourFamily(*this), idCarro, peca, Color::White());
 }
-void SaveController::SetAlfaVidro(int idCarro, float alfa) { Store(*this).SetFloat(ChaveCarro("alfa_", idCarro), alfa); }
+void SaveController::SetAlfaVidro(int idCarro, float alfa) { Store(*this).SetFloat(KeyOf(*this, "alfa_", idCarro), alfa); }
 float SaveController::GetAlfaVidro(int idCarro) const {
-  std::string key = ChaveCarro("alfa_", idCarro);
+  const stored_keys::PerCarSkinKey key = KeyOf(*this, "alfa_", idCarro);
   return Store(*this).GetFloat(key, 0.5f);
 }
 void SaveController::SetMetalic(int idCarro, int peca, float value) {

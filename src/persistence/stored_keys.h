@@ -1,19 +1,42 @@
 // Every key the game reads and writes in its preference store, built in this one place.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <string>
 #include <string_view>
 
 namespace slammed::stored_keys {
 
 // ---- per car and skin: the name, the car number, "_" and the skin number ----
-inline std::string PerCarSkin(std::string_view name, int idCarro, int skin) {
-  std::string key(name);
-  key += std::to_string(idCarro);
-  key += '_';
-  key += std::to_string(skin);
-  return key;
-}
+// Built in place: the game's names fit, so reading a per-car entry needs no heap memory (some
+// are read every frame). A longer name goes to the heap.
+class PerCarSkinKey {
+ public:
+  PerCarSkinKey(std::string_view name, int idCarro, int skin) {
+    constexpr std::size_t kNumbers = 2 * 11 + 1;  // two signed 32-bit numbers and "_"
+    char* out = inline_.data();
+    if (name.size() + kNumbers > inline_.size()) {
+      heap_.resize(name.size() + kNumbers);
+      out = heap_.data();
+    }
+    char* end = std::copy(name.begin(), name.end(), out);
+    end = std::to_chars(end, end + 11, idCarro).ptr;
+    *end++ = '_';
+    end = std::to_chars(end, end + 11, skin).ptr;
+    view_ = std::string_view(out, static_cast<std::size_t>(end - out));
+  }
+  PerCarSkinKey(const PerCarSkinKey&) = delete;
+  PerCarSkinKey& operator=(const PerCarSkinKey&) = delete;
+  operator std::string_view() const { return view_; }
+  std::string_view View() const { return view_; }
+
+ private:
+  std::array<char, 64> inline_;
+  std::string heap_;
+  std::string_view view_;
+};
 
 // ---- car choice, unlocks, skins (no skin suffix) ----
 inline constexpr std::string_view kChosenCar = "carro";

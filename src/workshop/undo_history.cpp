@@ -30,8 +30,13 @@ WorkshopHistory& WorkshopHistory::Of(World& world) {
 
 std::vector<ControlValue> WorkshopHistory::Snapshot(const WorkshopContext& w) {
   std::vector<ControlValue> out;
-  for (const WorkshopControl& c : WorkshopControls()) out.push_back(StoredValue(w, c));
+  SnapshotInto(w, out);
   return out;
+}
+
+void WorkshopHistory::SnapshotInto(const WorkshopContext& w, std::vector<ControlValue>& out) {
+  out.clear();
+  for (const WorkshopControl& c : WorkshopControls()) out.push_back(StoredValue(w, c));
 }
 
 std::optional<std::pair<WorkshopContext, WorkshopHistory::Key>> WorkshopHistory::Open() const {
@@ -60,10 +65,12 @@ void WorkshopHistory::Observe(bool force) {
     return;
   }
   auto& [w, key] = *open;
-  std::vector<ControlValue> now = Snapshot(w);
+  // Both buffers are kept, so a look that finds nothing new allocates nothing.
+  std::vector<ControlValue>& now = scratch_;
+  SnapshotInto(w, now);
   if (baselineKey_ != key) {
     baselineKey_ = key;
-    baseline_ = std::move(now);
+    baseline_.swap(now);
     return;
   }
   if (world_->Input().pointerHeld && !force) return;
@@ -71,7 +78,7 @@ void WorkshopHistory::Observe(bool force) {
   auto controls = WorkshopControls();
   for (std::size_t i = 0; i < controls.size(); ++i)
     if (!SameValue(controls[i], baseline_[i], now[i])) step.changes.push_back({&controls[i], baseline_[i], now[i]});
-  baseline_ = std::move(now);
+  baseline_.swap(now);
   if (step.changes.empty()) return;
   Track& t = tracks_[key];
   t.undo.push_back(std::move(step));

@@ -66,6 +66,7 @@ class WorkshopHistory : public FrameService {
 
   // The values of every workshop control as stored now, in table order.
   static std::vector<ControlValue> Snapshot(const WorkshopContext& w);
+  static void SnapshotInto(const WorkshopContext& w, std::vector<ControlValue>& out);
 
  private:
   // Steps kept per car and skin; the oldest go first.
@@ -83,6 +84,7 @@ class WorkshopHistory : public FrameService {
   std::map<Key, Track> tracks_;
   std::optional<Key> baselineKey_;
   std::vector<ControlValue> baseline_;
+  std::vector<ControlValue> scratch_;  // the newest look, reused from frame to frame
 };
 
 // The workshop's undo, redo and back-to-stock buttons.

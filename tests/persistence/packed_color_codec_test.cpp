@@ -64,6 +64,13 @@ TEST(PackedColorCodecTest, MalformedEntriesReadTransparentBlackWithTheNamedDiagn
       {"absent: the default", [](auto&) {}, fallback, {}},
       {"five floats: the first four", [](auto& s) { s.SetString("corCarro2_0", Text(TaggedFloats(0, {1, 2, 3, 4, 5}))); },
        Color{1, 2, 3, 4}, {}},
+      {"twenty floats (81 bytes): the first four",
+       [](auto& s) {
+         std::vector<float> many(20, 9.0f);
+         many[0] = 5, many[3] = 6;
+         s.SetString("corCarro2_0", Text(TaggedFloats(0, many)));
+       },
+       Color{5, 9, 9, 6}, {}},
       {"tag and three floats (13 bytes)", [](auto& s) { s.SetString("corCarro2_0", Text(TaggedFloats(0, {1, 1, 1}))); },
        Color::Clear(), {}},
       {"tag only", [](auto& s) { s.SetString("corCarro2_0", Text({0})); }, Color::Clear(), {}},

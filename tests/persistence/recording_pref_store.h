@@ -22,6 +22,7 @@ class RecordingPrefStore : public MemoryPrefStore {
   }
   bool HasKey(std::string_view k) const override { ++calls; return MemoryPrefStore::HasKey(k); }
   std::optional<PrefValue> Find(std::string_view k) const override { ++calls; return MemoryPrefStore::Find(k); }
+  bool ReadText(std::string_view k, std::string& out) const override { ++calls; return MemoryPrefStore::ReadText(k, out); }
 };
 
 // A store that cannot be written (a read-only location).

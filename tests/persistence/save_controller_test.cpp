@@ -270,6 +270,8 @@ TEST_F(SaveControllerTest, SkinAndDefaultsComeFromTheLinkedCarAtTheMomentOfTheCa
   EXPECT_TRUE(store_->HasKey("roda_carro4_2"));
   EXPECT_EQ(save_->ChaveCarro("FrontSuspensionsDistance_", 3), "FrontSuspensionsDistance_3_2");
   EXPECT_EQ(save_->ChaveCarro("roda_carro", -12), "roda_carro-12_2");
+  const std::string longName(70, 'n');
+  EXPECT_EQ(save_->ChaveCarro(longName, -2147483647 - 1), longName + "-2147483648_2");
 
   // Defaults of car 9 (absent everywhere) come from whichever car is linked now.
   EXPECT_EQ(save_->GetPeca(9, save_->pecaCarro.roda), 3);

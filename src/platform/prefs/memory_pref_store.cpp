@@ -65,6 +65,14 @@ void MemoryPrefStore::DeleteKey(std::string_view key) {
   if (auto it = entries_.find(key); it != entries_.end()) entries_.erase(it);
 }
 
+bool MemoryPrefStore::ReadText(std::string_view key, std::string& out) const {
+  const PrefValue* value = Lookup(key);
+  const auto* text = value ? std::get_if<std::string>(value) : nullptr;
+  if (!text) return false;
+  out.assign(*text);
+  return true;
+}
+
 std::optional<PrefValue> MemoryPrefStore::Find(std::string_view key) const {
   const PrefValue* value = Lookup(key);
   if (!value) return std::nullopt;

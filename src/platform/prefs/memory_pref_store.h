@@ -32,6 +32,7 @@ class MemoryPrefStore : public PrefStore {
   bool HasKey(std::string_view key) const override;
   void DeleteKey(std::string_view key) override;
   std::optional<PrefValue> Find(std::string_view key) const override;
+  bool ReadText(std::string_view key, std::string& out) const override;
 
   // The callback may write or delete entries: keys it deletes before they are reached are
   // skipped, keys it adds are not visited.

@@ -1,4 +1,4 @@
-// Names of the preference kinds, and the saves that report failures instead of throwing them.
+// Names of the preference kinds, the default text read, and the saves that report failures instead of throwing them.
 #include "platform/prefs/pref_store.h"
 
 #include <exception>
@@ -8,6 +8,14 @@
 #include "platform/core/log.h"
 
 namespace slammed {
+
+bool PrefStore::ReadText(std::string_view key, std::string& out) const {
+  std::optional<PrefValue> v = Find(key);
+  const auto* text = v ? std::get_if<std::string>(&*v) : nullptr;
+  if (!text) return false;
+  out = *text;
+  return true;
+}
 
 std::string_view PrefKindName(PrefKind kind) {
   switch (kind) {

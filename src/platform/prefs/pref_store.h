@@ -48,6 +48,11 @@ class PrefStore {
   // The entry as stored, or nothing.
   virtual std::optional<PrefValue> Find(std::string_view key) const = 0;
 
+  // Copies the text entry under `key` into `out`, reusing its buffer, so a caller that keeps
+  // `out` reads without allocating. False, and `out` untouched, when the key is absent or holds
+  // another kind.
+  virtual bool ReadText(std::string_view key, std::string& out) const;
+
   // Every entry whose key starts with `prefix`, in ascending key order.
   virtual void ForEach(std::string_view prefix,
                        const std::function<void(const std::string& key, const PrefValue& value)>& fn) const = 0;

@@ -921,6 +921,14 @@ std::string SqlitePrefStore::GetString(std::string_view key, std::string_view de
 
 bool SqlitePrefStore::HasKey(std::string_view key) const { return Lookup(key) != nullptr; }
 
+bool SqlitePrefStore::ReadText(std::string_view key, std::string& out) const {
+  const PrefValue* value = Lookup(key);
+  const auto* text = value ? std::get_if<std::string>(value) : nullptr;
+  if (!text) return false;
+  out.assign(*text);
+  return true;
+}
+
 std::optional<PrefValue> SqlitePrefStore::Find(std::string_view key) const {
   const PrefValue* value = Lookup(key);
   if (!value) return std::nullopt;

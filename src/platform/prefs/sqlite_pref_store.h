@@ -51,6 +51,7 @@ class SqlitePrefStore : public PrefStore {
   bool HasKey(std::string_view key) const override;
   void DeleteKey(std::string_view key) override;
   std::optional<PrefValue> Find(std::string_view key) const override;
+  bool ReadText(std::string_view key, std::string& out) const override;
   void ForEach(std::string_view prefix,
                const std::function<void(const std::string& key, const PrefValue& value)>& fn) const override;
 

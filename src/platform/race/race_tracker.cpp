@@ -341,10 +341,13 @@ void RaceTracker::CheckPlayerGrace() {
   const double now = world().Time();
   if (graceEnd_ < 0) {
     // The wait begins once every opponent is out of the race (a race without opponents has none).
-    auto all = Racers();
-    const bool opponents = std::any_of(all.begin(), all.end(), [](auto* s) { return !s->player_; });
-    const bool opponentsOut =
-        std::all_of(all.begin(), all.end(), [](auto* s) { return s->player_ || s->finished_; });
+    // Read in place: this runs every frame of a race, so it builds no list.
+    bool opponents = false, opponentsOut = true;
+    for (const auto& ref : racers_)
+      if (const RacerStatistics* s = ref.get(); s && !s->player_) {
+        opponents = true;
+        opponentsOut = opponentsOut && s->finished_;
+      }
     if (!opponents || !opponentsOut) return;
     graceEnd_ = now + FiniteAtLeastZero(def_.playerGraceSeconds);
   }
