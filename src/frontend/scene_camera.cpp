@@ -41,6 +41,41 @@ Vec3 Approach(Vec3 from, Vec3 to, float rate, double dt) {
   return {Approach(from.x, to.x, rate, dt), Approach(from.y, to.y, rate, dt), Approach(from.z, to.z, rate, dt)};
 }
 
+constexpr float kPi = 3.14159265358979323846f;
+constexpr double kSwingSeconds = 24;
+constexpr float kSwingDegrees = 55;
+
+// Where on screen (-1..1 across, -1..1 up) the menu shows its car, and how far back the camera
+// stands (times the car's length): in the main menu the space between the buttons on the left
+// and the track panel on the right, above the row of games; in the garage the band between the
+// car list and the skin buttons.
+struct MenuShot {
+  Vec2 at;
+  float distance;
+};
+MenuShot MenuFraming(const World& world) {
+  const Scene* scene = world.ActiveScene();
+  const GameObject* menu = scene ? scene->Find("Canvas/MenuPrincipal") : nullptr;
+  if (menu && menu->ActiveInHierarchy()) return {{-0.16f, 0.15f}, 1.6f};
+  const GameObject* garage = scene ? scene->Find("Canvas/PainelGaragem") : nullptr;
+  if (garage && garage->ActiveInHierarchy()) return {{0, -0.08f}, 2.1f};
+  return {{0, 0}, 1.6f};
+}
+
+// The point to look at from `eye` so that `centre` shows at `at` on a 16:9 screen.
+Vec3 Framed(Vec3 centre, Vec3 eye, Vec2 at, float fieldOfView) {
+  const Vec3 toward = centre - eye;
+  const float dist = toward.Magnitude();
+  if (dist < 1e-3f) return centre;
+  const Vec3 f = toward * (1 / dist);
+  Vec3 right = Vec3{0, 1, 0}.Cross(f);
+  if (right.SqrMagnitude() < 1e-6f) return centre;
+  right = right.Normalized();
+  const Vec3 up = f.Cross(right);
+  const float tanV = std::tan(fieldOfView * kDeg / 2), tanH = tanV * 16 / 9;
+  return centre - right * (at.x * tanH * dist) - up * (at.y * tanV * dist);
+}
+
 }  // namespace
 
 const GameObject* FocusCar(const World& world) {
@@ -117,12 +152,17 @@ void UpdateCamera(const World& world, const CameraContext& ctx, const CameraInpu
       }
       break;
     case CameraMode::Turntable: {
-      st.turntable = std::fmod(st.turntable + dt * 12, 360.0);
+      // The table swings the car from one front three-quarter view to the other and back, once in
+      // 24 s, starting from its front left.
+      st.turntable = std::fmod(st.turntable + dt, kSwingSeconds);
       st.userYaw -= input.dragX * 0.3f;
       st.zoom = std::clamp(st.zoom * std::pow(0.9f, input.wheel), 0.5f, 2.5f);
-      const float yaw = carYaw + 150 + static_cast<float>(st.turntable) + st.userYaw;
-      target.target = carPos + Vec3{0, 0.6f, 0};
-      target.eye = Orbit(target.target, yaw, 10, carLength * 1.45f * st.zoom);
+      const float phase = static_cast<float>(st.turntable / kSwingSeconds) * 2 * kPi + std::asin(35.0f / kSwingDegrees);
+      const float yaw = carYaw + kSwingDegrees * std::sin(phase) + st.userYaw;
+      const Vec3 centre = carPos + Vec3{0, 0.6f, 0};
+      const MenuShot shot = MenuFraming(world);
+      target.eye = Orbit(centre, yaw, 10, carLength * shot.distance * st.zoom);
+      target.target = Framed(centre, target.eye, shot.at, target.fieldOfView);
       break;
     }
     case CameraMode::Workshop: {

@@ -40,7 +40,7 @@ struct CameraState {
   // Orbit (workshop) and turntable: angles in degrees about the car, distance in metres.
   float yaw = 35, pitch = 12, distance = 6;
   float userYaw = 0, userPitch = 0, zoom = 1;
-  double turntable = 0;
+  double turntable = 0;  // seconds into the menu turntable's swing
   // Photo mode's free camera.
   Vec3 freeEye{};
   float freeYaw = 0, freePitch = 0;
