@@ -1,4 +1,4 @@
-// The race's console readout: phase, clocks and every racer's rank, laps and result as JSON.
+// The race's console readout: phase, clocks and every racer's rank, laps, place and result as JSON.
 #include "app/race_commands.h"
 
 #include <ostream>
@@ -6,6 +6,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/race/race_tracker.h"
 #include "platform/race/racer_statistics.h"
+#include "platform/vehicle/vehicle_rig.h"
 
 namespace slammed {
 
@@ -49,6 +50,13 @@ Json RaceJson(const RaceTracker& race) {
            {"time", FloatJson(r->RaceTime())},
            {"finished", r->CrossedFinish()},
            {"status", Status(*r)}};
+    // Where the racer is and goes, as `show json` gives the cars: heading in degrees about +y
+    // (0 = +z), speed in km/h; a racer can be followed (or driven) from the console alone.
+    const GameObject& o = r->gameObject();
+    const Vec3 p = o.Position();
+    j["position"] = Json::array({FloatJson(p.x), FloatJson(p.y), FloatJson(p.z)});
+    j["heading"] = FloatJson(o.Rotation().YawDegrees());
+    j["speed"] = FloatJson(r->Rig() ? r->Rig()->SpeedKmh() : 0.0f);
     if (race.Type() == RaceType::Checkpoints) j["timeLeft"] = FloatJson(r->TimeLeft());
     racers.push_back(std::move(j));
   }

@@ -315,7 +315,17 @@ int DesktopGame::RunScript(std::istream& in) {
                               }});
   AddInputCommands(commands);
   AddOverlayCommands(commands);
-  Console console(GetWorld(), out, hooks, std::move(commands));
+  // Lines that neither ran the game on nor worked a widget (the readouts, queued key and pointer
+  // events) draw no frame of their own: the next one shows their effect.
+  auto drawsFrame = [&commands, this, &drawnAt](const std::string& line) {
+    if (GetWorld().Time() != drawnAt) return true;
+    std::istringstream words(line);
+    std::string name;
+    words >> name;
+    const Command* c = commands.Find(name);
+    return !c || c->input;
+  };
+  Console console(GetWorld(), out, hooks, commands);
   int status = 0;
   std::string line;
   int number = 0;
@@ -327,6 +337,7 @@ int DesktopGame::RunScript(std::istream& in) {
     out.flush();
     if (console.QuitRequested() || game_->Bridge().QuitRequested()) break;
     PumpEvents();
+    if (!drawsFrame(line)) continue;
     DrawFrame(GetWorld().Time() - drawnAt);
     drawnAt = GetWorld().Time();
     Swap();

@@ -49,7 +49,8 @@ class DesktopGame {
 
   // Plays until the window closes or the game quits. Returns the exit status.
   int Play();
-  // Runs a console script; `screenshot FILE` saves the frame. One frame is drawn after each line.
+  // Runs a console script; `screenshot FILE` saves the frame. A frame is drawn after each line
+  // that ran the game on or worked a widget.
   // Returns 0 when every line succeeded, else 1.
   int RunScript(std::istream& in);
 

@@ -1,17 +1,26 @@
 // Scripted runs of the real slammed-desktop under Xvfb (llvmpipe), checked with tolerant pixel
 // probes at 640 x 360: what the workshop and the map change shows where a player looks.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <stb_image.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -475,6 +484,216 @@ TEST_F(WindowTest, LowQualityAndResolutionCoarsenTheSceneButNotTheWidgets) {
   // The widgets are drawn at the window's size whatever the scene's: the speed panel is unchanged.
   const Box panel{252, 284, 388, 350};
   EXPECT_LT(Changed(p["low"], p["small"], panel), 40);
+}
+
+// ---- a whole race driven with the keys ----
+
+// The first race's loop, as a line of points 2 m apart from the finish line on: a rounded
+// rectangle 320 m by 140 m (corner radius 40 m) from the origin along +x, then +z, -x and -z.
+struct TrackPoint {
+  float x, z;
+  bool corner;
+};
+std::vector<TrackPoint> FirstRaceLoop() {
+  std::vector<TrackPoint> pts;
+  auto line = [&](float ax, float az, float bx, float bz) {
+    const int n = std::max(1, static_cast<int>(std::hypot(bx - ax, bz - az) / 2));
+    for (int i = 0; i < n; ++i) pts.push_back({ax + (bx - ax) * i / n, az + (bz - az) * i / n, false});
+  };
+  auto arc = [&](float cx, float cz, float fromDeg, float toDeg) {
+    const int n = static_cast<int>(std::fabs(toDeg - fromDeg) * 3.14159265f / 180 * 40 / 2);
+    for (int i = 0; i < n; ++i) {
+      const float t = (fromDeg + (toDeg - fromDeg) * i / n) * 3.14159265f / 180;
+      pts.push_back({cx + 40 * std::cos(t), cz + 40 * std::sin(t), true});
+    }
+  };
+  line(0, 0, 120, 0), arc(120, 40, -90, 0), line(160, 40, 160, 100), arc(120, 100, 0, 90);
+  line(120, 140, -120, 140), arc(-120, 100, 90, 180), line(-160, 100, -160, 40), arc(-120, 40, 180, 270);
+  line(-120, 0, 0, 0);
+  return pts;
+}
+
+// The binary reading its script from a pipe while it plays, so a driver can read the race and
+// press keys in answer, as a player watching the screen would.
+class LiveScript {
+ public:
+  LiveScript(const fs::path& dir, const std::string& command) {
+    std::signal(SIGPIPE, SIG_IGN);
+    const fs::path fifo = dir / "script.fifo";
+    if (mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("cannot make " + fifo.string());
+    out_ = popen((command + " --script '" + fifo.string() + "' 2>&1").c_str(), "r");
+    if (!out_) throw std::runtime_error("cannot start the game");
+    // The game opens the pipe once it is up; until then there is no reader.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((in_ = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (in_ < 0) throw std::runtime_error("the game never read its script");
+    fcntl(in_, F_SETFL, fcntl(in_, F_GETFL) & ~O_NONBLOCK);
+  }
+  ~LiveScript() { Finish(); }
+
+  void Send(const std::string& line) {
+    const std::string l = line + "\n";
+    if (in_ < 0 || write(in_, l.data(), l.size()) != static_cast<ssize_t>(l.size())) failed_ = true;
+  }
+  // Runs the game `seconds` on and returns the race as `race` prints it (null when the game
+  // answered with an error or stopped).
+  nlohmann::json Race(double seconds) {
+    Send("wait " + std::to_string(seconds));
+    Send("race");
+    char buf[1 << 16];
+    while (std::fgets(buf, sizeof buf, out_)) {
+      const std::string l = buf;
+      log_ += l;
+      if (l.find("\"phase\"") != std::string::npos) return nlohmann::json::parse(l, nullptr, false);
+      if (l.rfind("error", 0) == 0) return nullptr;
+    }
+    return nullptr;
+  }
+  // Ends the script and waits for the game; returns its exit status and keeps what it printed.
+  int Finish() {
+    if (in_ >= 0) close(in_), in_ = -1;
+    if (!out_) return status_;
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, out_)) log_ += buf;
+    status_ = pclose(out_);
+    out_ = nullptr;
+    return status_;
+  }
+  const std::string& Log() const { return log_; }
+  bool Failed() const { return failed_; }
+
+ private:
+  FILE* out_ = nullptr;
+  int in_ = -1;
+  int status_ = -1;
+  bool failed_ = false;
+  std::string log_;
+};
+
+class RaceWindowTest : public WindowTest {
+ protected:
+  struct Outcome {
+    nlohmann::json race;  // the last `race`, with the player's result
+    Picture results;      // the screen at the end
+    std::string prefs;    // the stored map locks
+  };
+
+  // Starts the first race and drives it with the arrow keys only, steering toward a point ahead
+  // on the loop, lifting before corners (braking when much too fast) and pressing R when stuck,
+  // never faster than `topSpeed` km/h, until the player's race is over.
+  Outcome DriveFirstRace(float topSpeed, double tick) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string cmd = "cd '" + dir_.string() + "' && ASAN_OPTIONS='" + std::string(asan ? asan : "") +
+                            ":detect_leaks=0' xvfb-run -a -s '-screen 0 640x360x24' '" SLAMMED_DESKTOP "' --prefs '" +
+                            (dir_ / "prefs.sqlite3").string() + "' --size 640x360";
+    LiveScript game(dir_, cmd);
+    const std::vector<TrackPoint> loop = FirstRaceLoop();
+    std::vector<float> along(loop.size(), 0);
+    for (std::size_t i = 1; i < loop.size(); ++i)
+      along[i] = along[i - 1] + std::hypot(loop[i].x - loop[i - 1].x, loop[i].z - loop[i - 1].z);
+    const float length = along.back() + std::hypot(loop[0].x - loop.back().x, loop[0].z - loop.back().z);
+
+    std::set<std::string> held;
+    auto hold = [&](const std::set<std::string>& want) {
+      for (const std::string& k : held)
+        if (!want.count(k)) game.Send("key up " + k);
+      for (const std::string& k : want)
+        if (!held.count(k)) game.Send("key down " + k);
+      held = want;
+    };
+    game.Send("tap Correr");
+    Outcome result;
+    nlohmann::json race = game.Race(7);
+    double stuck = 0;
+    // A race of 2 laps is over in game minutes; the cap only stops a driver gone wrong.
+    for (int ticks = 0; race.is_object() && !race.contains("result") && ticks < 300 / tick; ++ticks) {
+      const nlohmann::json* me = nullptr;
+      for (const auto& r : race["racers"])
+        if (r["player"] == true) me = &r;
+      if (!me) break;
+      const float x = (*me)["position"][0], z = (*me)["position"][2], heading = (*me)["heading"], v = (*me)["speed"];
+      std::size_t i = 0;
+      for (std::size_t k = 1; k < loop.size(); ++k)
+        if (std::hypot(loop[k].x - x, loop[k].z - z) < std::hypot(loop[i].x - x, loop[i].z - z)) i = k;
+      std::size_t j = i;
+      while (std::fmod(along[j] - along[i] + length, length) < 8 + v / 3.6f * 0.6f) j = (j + 1) % loop.size();
+      const float err = Turned(heading, std::atan2(loop[j].x - x, loop[j].z - z) * 180 / 3.14159265f);
+      bool corner = false;
+      for (std::size_t k = 0; k < static_cast<std::size_t>(15 + v / 4); ++k) corner |= loop[(i + k) % loop.size()].corner;
+
+      stuck = v < 3 && race["phase"] == "running" ? stuck + tick : 0;
+      if (stuck > 2) game.Send("key press R"), stuck = 0;
+      const float cornerSpeed = std::min(topSpeed, 70.0f);
+      std::set<std::string> want;
+      if (corner && v > cornerSpeed + 25) want.insert("Down");
+      else if (v < (corner ? cornerSpeed : topSpeed)) want.insert("Up");
+      const float band = want.count("Down") ? 10 : 3;
+      if (err > band) want.insert("Right");
+      else if (err < -band) want.insert("Left");
+      hold(want);
+      race = game.Race(tick);
+    }
+    hold({});
+    game.Send("screenshot results.png");
+    game.Send("prefs Mapa");
+    EXPECT_EQ(game.Finish(), 0) << game.Log();
+    EXPECT_FALSE(game.Failed());
+    result.race = race;
+    result.results = Load(dir_ / "results.png");
+    std::istringstream lines(game.Log());
+    for (std::string l; std::getline(lines, l);)
+      if (l.rfind("{\"key\":\"Mapa", 0) == 0) result.prefs += l + "\n";
+    return result;
+  }
+};
+
+// Whether the stored map locks (`prefs Mapa` lines) hold the map open (0).
+bool MapOpen(const std::string& prefs, const std::string& map) {
+  std::istringstream lines(prefs);
+  for (std::string l; std::getline(lines, l);)
+    if (l.find("\"key\":\"Mapa " + map + "\"") != std::string::npos && l.find("\"value\":0}") != std::string::npos) return true;
+  return false;
+}
+
+bool Gold(const unsigned char* c) { return c[0] > 200 && c[1] > 160 && c[1] < 235 && c[2] < 120; }
+
+// Lines of gold text on the results below the banner: runs of rows with gold in them.
+int GoldLines(const Picture& p) {
+  int lines = 0, gap = 99;
+  for (int y = 40; y < p.h; ++y) {
+    if (Count(p, {0, y, p.w, y + 1}, Gold) >= 3) {
+      if (gap >= 3) ++lines;
+      gap = 0;
+    } else {
+      ++gap;
+    }
+  }
+  return lines;
+}
+
+TEST_F(RaceWindowTest, AWonRaceEndsOnTheResultsAndOpensThePrizeTrack) {
+  const Outcome o = DriveFirstRace(200, 0.25);
+  ASSERT_TRUE(o.race.is_object() && o.race.contains("result")) << o.race.dump();
+  EXPECT_EQ(o.race["result"]["won"], true) << o.race.dump();
+  EXPECT_EQ(o.race["result"]["rank"], 1);
+  EXPECT_TRUE(MapOpen(o.prefs, "PistaSerra")) << o.prefs;
+  ASSERT_EQ(o.results.w, 640);
+  // The results: the gold headline, the player's row and the line naming the track now open.
+  EXPECT_EQ(GoldLines(o.results), 3);
+}
+
+TEST_F(RaceWindowTest, ALostRaceEndsOnTheResultsAndStoresNoPrize) {
+  // Never past 35 km/h: the computer cars finish long before, and the grace time after them ends the player's race.
+  const Outcome o = DriveFirstRace(35, 0.5);
+  ASSERT_TRUE(o.race.is_object() && o.race.contains("result")) << o.race.dump();
+  EXPECT_EQ(o.race["result"]["won"], false) << o.race.dump();
+  EXPECT_EQ(o.race["result"]["rank"], 4);
+  EXPECT_TRUE(MapOpen(o.prefs, "PistaCidade")) << o.prefs;
+  EXPECT_FALSE(MapOpen(o.prefs, "PistaSerra")) << o.prefs;
+  ASSERT_EQ(o.results.w, 640);
+  // The results show with the player's row in gold, the headline and the last line not.
+  EXPECT_EQ(GoldLines(o.results), 1);
 }
 
 }  // namespace
