@@ -39,10 +39,18 @@ std::optional<std::string> Env(const char* name) {
 DesktopGame::DesktopGame(WindowOptions options) : options_(std::move(options)) {
   meshes_.LoadDirectory(options_.game.content);
   options_.game.contentChecks = [this](ContentLibrary& lib) { frontend::AddMeshChecks(lib, meshes_); };
-  game_ = std::make_unique<Game>(std::move(options_.game));
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+  // The display's own size is the native size the resolution options take their shares of.
+  if (SDL_DisplayMode mode; SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0)
+    options_.game.screenWidth = mode.w, options_.game.screenHeight = mode.h;
+  try {
+    game_ = std::make_unique<Game>(std::move(options_.game));
+  } catch (...) {
+    SDL_Quit();
+    throw;
+  }
   cache_ = std::make_unique<frontend::SceneCache>(meshes_);
 
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
