@@ -7,10 +7,12 @@
 #include <numeric>
 #include <vector>
 
+#include "frontend/ui_layout.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
 #include "platform/race/race_tracker.h"
 #include "platform/race/racer_statistics.h"
+#include "platform/ui/widgets.h"
 #include "platform/vehicle/vehicle_rig.h"
 
 namespace slammed::frontend {
@@ -71,15 +73,38 @@ void DrawMap(const RaceTracker& race, ImDrawList& list, float w, float h) {
   }
 }
 
-void DrawResults(const RaceTracker& race, const RacerStatistics& player, ImDrawList& list, float w, float h,
-                 const RaceScreenInfo& info) {
-  const float size = std::max(14.0f, h / 32);
-  const float line = size * 1.5f;
+// The lowest window row of the scene's own widgets in the upper part of the window across
+// x0..x1 (the race-completed text and its way back to the menu), or 0.
+float WidgetsBottom(const World& world, float w, float h, float x0, float x1) {
+  const UiView view = ViewForWindow(w, h);
+  float bottom = 0;
+  for (const UiNode& n : VisibleUiNodes(world)) {
+    const auto* text = n.object->GetComponent<slammed::Text>();
+    const auto* image = n.object->GetComponent<slammed::Image>();
+    const bool drawn = (text && text->IsActiveAndEnabled() && !text->text.empty()) ||
+                       (image && image->IsActiveAndEnabled() && image->color.a > 0);
+    if (!drawn) continue;
+    const Vec2 a = view.ToWindow({n.rect.min.x, n.rect.Max().y}), b = view.ToWindow({n.rect.Max().x, n.rect.min.y});
+    if (b.x < x0 || a.x > x1 || a.y > h * 0.6f || b.y - a.y > h * 0.5f) continue;
+    bottom = std::max(bottom, b.y);
+  }
+  return bottom;
+}
+
+void DrawResults(const World& world, const RaceTracker& race, const RacerStatistics& player, ImDrawList& list, float w,
+                 float h, const RaceScreenInfo& info) {
   const auto standings = race.Standings();
+  const float rows = static_cast<float>(standings.size()) + 5.5f;
+  float size = std::max(14.0f, h / 32);
+  // Below the scene's race-completed text and its way back to the menu, which stay usable; the
+  // table shrinks to fit what is left of the window.
+  const float widest = std::min(w * 0.9f, size * 30);
+  const float top = std::max(h * 0.02f, WidgetsBottom(world, w, h, (w - widest) / 2, (w + widest) / 2) + h * 0.02f);
+  size = std::max(6.0f, std::min(size, (h * 0.98f - top) / (rows * 1.5f)));
+  const float line = size * 1.5f;
   const float panelW = std::min(w * 0.9f, size * 30);
-  const float panelH = line * (static_cast<float>(standings.size()) + 5.5f);
-  // Below the scene's race-completed text and its way back to the menu, which stay usable.
-  const ImVec2 a{(w - panelW) / 2, std::max(h * 0.02f, std::min(h * 0.5f, h - panelH - h * 0.02f))}, b{a.x + panelW, a.y + panelH};
+  const float panelH = line * rows;
+  const ImVec2 a{(w - panelW) / 2, std::min(std::max(top, h * 0.5f), h * 0.98f - panelH)}, b{a.x + panelW, a.y + panelH};
   list.AddRectFilled(a, b, IM_COL32(0, 0, 0, 190), size * 0.5f);
   float y = a.y + size * 0.6f;
   const bool won = player.Won();
@@ -139,7 +164,6 @@ bool WrongWay(const RaceTracker& race) {
 }
 
 void DrawRaceScreens(const World& world, ImDrawList& list, float w, float h, const RaceScreenInfo& info) {
-  (void)world;
   const RaceTracker* race = RaceTracker::Instance();
   if (!race) return;
   const RacerStatistics* player = race->Player();
@@ -147,7 +171,7 @@ void DrawRaceScreens(const World& world, ImDrawList& list, float w, float h, con
   const float size = std::max(14.0f, h / 28);
 
   if (player->Finished()) {
-    DrawResults(*race, *player, list, w, h, info);
+    DrawResults(world, *race, *player, list, w, h, info);
     return;
   }
 

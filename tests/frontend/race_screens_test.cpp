@@ -1,6 +1,7 @@
 // The race screens: clocks, the wrong-way warning, and the readouts and results drawn headless on the shipped race map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 
@@ -9,6 +10,7 @@
 #include "frontend/drive_input.h"
 #include "frontend/imgui_frame.h"
 #include "frontend/race_screens.h"
+#include "frontend/ui_layout.h"
 #include "platform/prefs/memory_pref_store.h"
 #include "platform/race/race_tracker.h"
 
@@ -64,6 +66,23 @@ TEST(RaceScreens, ReversingDownTheTrackIsTheWrongWayAndEveryScreenDraws) {
   ASSERT_TRUE(race->Player()->Finished());
   EXPECT_FALSE(WrongWay(*race));
   EXPECT_GT(drawn(), 0);
+  // The results lie below the scene's race-completed text and its button, inside the window,
+  // on small and large, wide and square windows.
+  const GameObject* back = world.ActiveScene()->Find("Canvas/Corrida/raceCompletedText/MudarCena");
+  ASSERT_TRUE(back && back->ActiveInHierarchy());
+  LayoutRect button;
+  ASSERT_TRUE(LayoutRectOf(*back, button));
+  for (Vec2 size : {Vec2{640, 360}, Vec2{1280, 720}, Vec2{800, 600}, Vec2{1920, 800}}) {
+    HeadlessImGui imgui(static_cast<int>(size.x), static_cast<int>(size.y));
+    DrawRaceScreens(world, imgui.List(), size.x, size.y);
+    const float buttonBottom = ViewForWindow(size.x, size.y).ToWindow(button.min).y;
+    const auto& vtx = imgui.List().VtxBuffer;
+    ASSERT_GT(vtx.Size, 0);
+    float top = size.y, bottom = 0;
+    for (const ImDrawVert& v : vtx) top = std::min(top, v.pos.y), bottom = std::max(bottom, v.pos.y);
+    EXPECT_GT(top, buttonBottom) << size.x << "x" << size.y;
+    EXPECT_LE(bottom, size.y) << size.x << "x" << size.y;
+  }
 }
 
 }  // namespace
