@@ -196,14 +196,16 @@ fs::path StoreOf(int entries) {
 }
 
 // Opening a store as the game starts: the full integrity check, every entry into memory, the
-// connection for writing. Closing is outside the timing.
+// connection for writing. Closing is outside the timing. The second argument 0 leaves the check
+// out, which shows what it adds.
 void BM_SqliteStoreOpen(benchmark::State& state) {
   const int entries = static_cast<int>(state.range(0));
+  const auto check = state.range(1) ? SqlitePrefStore::OpenCheck::Full : SqlitePrefStore::OpenCheck::Skip;
   const fs::path file = StoreOf(entries);
   std::uint64_t allocations = 0;
   for (auto _ : state) {
     const std::uint64_t before = g_allocations.load();
-    auto store = SqlitePrefStore::Open(file);
+    auto store = SqlitePrefStore::Open(file, check);
     allocations += g_allocations.load() - before;
     state.PauseTiming();
     store.reset();
@@ -212,7 +214,10 @@ void BM_SqliteStoreOpen(benchmark::State& state) {
   state.counters["allocs_per_entry"] =
       static_cast<double>(allocations) / static_cast<double>(state.iterations()) / entries;
 }
-BENCHMARK(BM_SqliteStoreOpen)->ArgName("entries")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteStoreOpen)
+    ->ArgNames({"entries", "checked"})
+    ->ArgsProduct({{1000, 10000, 100000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 // SQLite's full integrity check of the same files alone: what opening costs beyond reading.
 void BM_IntegrityCheck(benchmark::State& state) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the engine's release benchmarks and rewrites the "Engine" section of BENCHMARKS.md (other sections stay).
+# Runs the release benchmarks and rewrites the "Store" and "Engine" sections of BENCHMARKS.md (others stay).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -8,6 +8,91 @@ cmake --build --preset release -j4 >/dev/null
 bench=build/release/bench
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
+# The store: medians of 3; the frame loop once on this disk's temporary directory and once in memory.
+"$bench/slammed_bench_prefs" --benchmark_filter='MapRead|MapWrite|MemoryRead|SqliteStoreRead|SqliteStoreWrite|SqliteStoreOpen|IntegrityCheck' --benchmark_repetitions=3 \
+  --benchmark_report_aggregates_only=true --benchmark_format=json >"$out/prefs.json"
+disk="${TMPDIR:-/tmp}"
+TMPDIR="$disk" "$bench/slammed_bench_prefs" --benchmark_filter=WorkshopFrames --benchmark_repetitions=3 \
+  --benchmark_report_aggregates_only=true --benchmark_format=json >"$out/frames_disk.json"
+memory=""
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  memory=/dev/shm
+  TMPDIR="$memory" "$bench/slammed_bench_prefs" --benchmark_filter=WorkshopFrames --benchmark_repetitions=3 \
+    --benchmark_report_aggregates_only=true --benchmark_format=json >"$out/frames_memory.json"
+fi
+"$bench/slammed_bench_start" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+  --benchmark_format=json >"$out/start.json"
+fstype() { df --output=fstype "$1" | tail -n 1; }
+python3 - "$out" BENCHMARKS.md "$disk" "$(fstype "$disk")" "$memory" "$( [ -n "$memory" ] && fstype "$memory")" <<'PY'
+import json, os, re, sys
+out, path, disk, disk_fs, memory, memory_fs = sys.argv[1:7]
+def medians(name):
+    rows = {}
+    for r in json.load(open(f"{out}/{name}.json"))["benchmarks"]:
+        if r.get("run_type") == "aggregate" and r.get("aggregate_name") != "median":
+            continue
+        rows[r.get("run_name", r["name"])] = r
+    return rows
+b = medians("prefs")
+def t(rows, n, unit):
+    r = rows[n]
+    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+    return r["real_time"] * scale[r["time_unit"]] / scale[unit]
+def verdict(ok): return "met" if ok else "not met"
+rows = []
+def row(goal, figure, ratio, cmd): rows.append(f"| {goal} | {figure} | {ratio} | `{cmd}` |")
+P = "build/release/bench/slammed_bench_prefs"
+S = "build/release/bench/slammed_bench_start"
+mapr, memr, sqlr = t(b, "BM_MapRead", "ns"), t(b, "BM_MemoryRead", "ns"), t(b, "BM_SqliteStoreRead", "ns")
+row("memory store read within 1.2x a `std::unordered_map<std::string, float>` read", f"{memr:.1f} ns / {mapr:.1f} ns",
+    f"{memr / mapr:.2f}x, {verdict(memr <= 1.2 * mapr)}", f"{P} --benchmark_filter='MapRead|MemoryRead'")
+row("SQLite store read within 1.2x a map read", f"{sqlr:.1f} ns / {mapr:.1f} ns",
+    f"{sqlr / mapr:.2f}x, {verdict(sqlr <= 1.2 * mapr)}", f"{P} --benchmark_filter='MapRead|SqliteStoreRead'")
+mapw, sqlw = t(b, "BM_MapWrite", "ns"), t(b, "BM_SqliteStoreWriteBeforeCommit", "ns")
+row("write inside a frame within 2x a map write", f"{sqlw:.1f} ns / {mapw:.1f} ns",
+    f"{sqlw / mapw:.2f}x, {verdict(sqlw <= 2 * mapw)}", f"{P} --benchmark_filter='MapWrite|WriteBeforeCommit'")
+row("the frame's commit is one transaction", f"{t(b, 'BM_SqliteStoreWrite/writes_per_frame:1', 'us'):.1f} us a frame",
+    "one BEGIN IMMEDIATE ... COMMIT", f"{P} --benchmark_filter=SqliteStoreWrite/")
+def opened(n, checked): return t(b, f"BM_SqliteStoreOpen/entries:{n}/checked:{checked}", "ms")
+big, small = opened(100000, 1), opened(10000, 1)
+allocs = b["BM_SqliteStoreOpen/entries:100000/checked:1"]["allocs_per_entry"]
+row("open 100 000 entries under 40 ms, full integrity check included",
+    f"{big:.1f} ms (10 000: {small:.1f} ms); {allocs:.2f} allocations per entry",
+    f"{big / 40:.2f} of the goal, {verdict(big < 40)}; {big / small:.1f}x for 10x the entries",
+    f"{P} --benchmark_filter=SqliteStoreOpen")
+check = t(b, "BM_IntegrityCheck/entries:100000", "ms")
+row("the same without the check", f"{opened(100000, 0):.1f} ms (the check alone: {check:.1f} ms, run beside the read)",
+    verdict(opened(100000, 0) < 40), f"{P} --benchmark_filter='SqliteStoreOpen/entries:100000|IntegrityCheck'")
+for name, where, fs in (("frames_disk", disk, disk_fs), ("frames_memory", memory, memory_fs)):
+    if not where:
+        continue
+    f = medians(name)["BM_SqliteStoreWorkshopFrames/iterations:1"]
+    row(f"main-thread store work under 0.2 ms in the 99.9 % worst frame of 10 000 workshop changes ({fs}, {where})",
+        f"p50 {f['p50_us']:.0f} us, p99 {f['p99_us']:.0f} us, p99.9 {f['p99.9_us']:.0f} us, max {f['max_us'] / 1000:.1f} ms",
+        verdict(f["p99.9_us"] < 200), f"TMPDIR={where} {P} --benchmark_filter=WorkshopFrames")
+s = medians("start")
+true = t(s, "BM_ProcessStartToMenu/launch:0/real_time", "ms")
+for launch, what in ((1, "a fresh store"), (2, "a store of 100 000 entries")):
+    n = f"BM_ProcessStartToMenu/launch:{launch}/real_time"
+    ms = t(s, n, "ms")
+    row(f"process start to menu under 40 ms on {what}",
+        f"{ms:.1f} ms (/bin/true {true:.2f} ms; then quit and the last save {s[n]['quit_ms']:.1f} ms)",
+        f"{ms / 40:.2f} of the goal, {verdict(ms < 40)}", f"{S}")
+section = ("## Store\n\nRegenerate: `tools/benchmarks.sh` (release build; rewrites this section and the Engine one).\n"
+           "Medians of 3 runs on the machine that ran the script.\n\n"
+           "| goal | figure | ratio / verdict | reproduce |\n|---|---|---|---|\n" + "\n".join(rows) + "\n\n"
+           "A commit is written to the write-ahead log without a sync (synchronous=NORMAL): once Commit() returns, a "
+           "kill of the process loses nothing of it. Checkpoints run on a thread of their own and sync the log before "
+           "copying it and the file after, so a power loss or an OS crash may lose the commits since the last "
+           "checkpoint's sync but leaves a whole store. A store written anew (first start, or a file replaced behind "
+           "the game's back) is synced once before it is renamed into place.\n")
+text = open(path).read() if os.path.exists(path) else "# Benchmarks\n"
+if "## Store\n" in text:
+    text = re.sub(r"## Store\n.*?(?=\n## |\Z)", lambda m: section.rstrip("\n") + "\n", text, flags=re.S)
+else:
+    text = text.rstrip("\n") + "\n\n" + section
+open(path, "w").write(text)
+PY
 "$bench/slammed_bench_engine" --benchmark_filter='SceneLoad|InstantiateEach' --benchmark_format=json >"$out/engine.json"
 "$bench/slammed_bench_physics" --benchmark_filter='RaceSetUp/(100|1000)$|RaceTearDown' --benchmark_format=json >"$out/physics.json"
 "$bench/slammed_bench_alloc" --benchmark_min_time=0.2 --benchmark_format=json >"$out/alloc.json"

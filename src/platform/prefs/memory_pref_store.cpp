@@ -1,4 +1,4 @@
-// MemoryPrefStore: a hash map of entries; ordered walks sort the matching keys on demand.
+// MemoryPrefStore: entries in an index of slots; ordered walks sort the matching keys on demand.
 #include "platform/prefs/memory_pref_store.h"
 
 #include <algorithm>
@@ -15,30 +15,32 @@ void MemoryPrefStore::SetFloat(std::string_view key, float value) {
   Set(key, PrefValue(std::in_place_type<float>, value));
 }
 
+void MemoryPrefStore::MarkLive(PrefSlot& slot) {
+  if (slot.live) return;
+  slot.live = true;
+  ++live_;
+}
+
 void MemoryPrefStore::SetString(std::string_view key, std::string_view value) {
-  if (auto it = entries_.find(key); it != entries_.end()) {
-    // Reuse the old text's buffer when the entry already holds text.
-    if (auto* text = std::get_if<std::string>(&it->second)) {
-      text->assign(value);
-    } else {
-      it->second = std::string(value);
-    }
-    return;
+  PrefSlot& slot = entries_.Get(key).second;
+  // Reuse the old text's buffer when the entry already holds text.
+  if (auto* text = std::get_if<std::string>(&slot.value)) {
+    text->assign(value);
+  } else {
+    slot.value.emplace<std::string>(value);
   }
-  entries_.emplace(std::string(key), PrefValue(std::in_place_type<std::string>, value));
+  MarkLive(slot);
 }
 
 void MemoryPrefStore::Set(std::string_view key, PrefValue value) {
-  if (auto it = entries_.find(key); it != entries_.end()) {
-    it->second = std::move(value);
-    return;
-  }
-  entries_.emplace(std::string(key), std::move(value));
+  PrefSlot& slot = entries_.Get(key).second;
+  slot.value = std::move(value);
+  MarkLive(slot);
 }
 
 const PrefValue* MemoryPrefStore::Lookup(std::string_view key) const {
-  auto it = entries_.find(key);
-  return it == entries_.end() ? nullptr : &it->second;
+  const PrefSlots::Entry* entry = entries_.Find(key);
+  return entry && entry->second.live ? &entry->second.value : nullptr;
 }
 
 std::int32_t MemoryPrefStore::GetInt(std::string_view key, std::int32_t def) const {
@@ -59,10 +61,15 @@ std::string MemoryPrefStore::GetString(std::string_view key, std::string_view de
   return v ? *v : std::string(def);
 }
 
-bool MemoryPrefStore::HasKey(std::string_view key) const { return entries_.contains(key); }
+bool MemoryPrefStore::HasKey(std::string_view key) const { return Lookup(key) != nullptr; }
 
 void MemoryPrefStore::DeleteKey(std::string_view key) {
-  if (auto it = entries_.find(key); it != entries_.end()) entries_.erase(it);
+  PrefSlots::Entry* entry = entries_.Find(key);
+  if (!entry || !entry->second.live) return;
+  // The slot stays, its text let go.
+  entry->second.value.emplace<std::int32_t>(0);
+  entry->second.live = false;
+  --live_;
 }
 
 bool MemoryPrefStore::ReadText(std::string_view key, std::string& out) const {
@@ -82,14 +89,18 @@ std::optional<PrefValue> MemoryPrefStore::Find(std::string_view key) const {
 void MemoryPrefStore::ForEach(
     std::string_view prefix,
     const std::function<void(const std::string& key, const PrefValue& value)>& fn) const {
-  // Copies of the keys, so the callback may change the store while we walk.
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : entries_) {
-    if (key.starts_with(prefix)) keys.push_back(key);
-  }
-  std::sort(keys.begin(), keys.end());
-  for (const std::string& key : keys) {
-    if (const PrefValue* value = Lookup(key)) fn(key, *value);
+  // Slots are never erased and entries never move, so these pointers stay valid whatever the
+  // callback writes or deletes; a slot deleted before it is reached is skipped.
+  std::vector<const PrefSlots::Entry*> matching;
+  entries_.ForAll([&](const PrefSlots::Entry& entry) {
+    if (entry.second.live && entry.first.starts_with(prefix)) matching.push_back(&entry);
+  });
+  std::sort(matching.begin(), matching.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  std::string key;  // the callback takes a std::string: one buffer, refilled per entry
+  for (const auto* entry : matching) {
+    if (!entry->second.live) continue;
+    key.assign(entry->first);
+    fn(key, entry->second.value);
   }
 }
 

@@ -1,23 +1,15 @@
-// MemoryPrefStore: a preference store that lives in memory only (tests, and the SQLite store's cache).
+// MemoryPrefStore: a preference store that lives in memory only (tests and benchmarks).
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
+#include "platform/prefs/pref_slots.h"
 #include "platform/prefs/pref_store.h"
 
 namespace slammed {
-
-// Lets hash containers keyed by std::string be searched with a string_view without allocating.
-// Deliberately not noexcept: the standard library then keeps each key's hash in its node, so a
-// search compares hashes before keys and a rehash never hashes a key again.
-struct PrefKeyHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
-};
 
 class MemoryPrefStore : public PrefStore {
  public:
@@ -44,10 +36,14 @@ class MemoryPrefStore : public PrefStore {
   // The entry in place, or nullptr; stays valid until the key is deleted.
   const PrefValue* Lookup(std::string_view key) const;
   void Set(std::string_view key, PrefValue value);
-  std::size_t Size() const { return entries_.size(); }
+  std::size_t Size() const { return live_; }
 
  private:
-  std::unordered_map<std::string, PrefValue, PrefKeyHash, std::equal_to<>> entries_;
+  // Slots of the same kind as the SQLite store's: a deleted key keeps its slot, marked not live.
+  void MarkLive(PrefSlot& slot);
+
+  PrefSlots entries_;
+  std::size_t live_ = 0;
 };
 
 }  // namespace slammed

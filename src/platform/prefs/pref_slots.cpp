@@ -1,11 +1,40 @@
 // PrefSlots: linear probing over a power-of-two index; entries and keys bump-allocated in an arena.
 #include "platform/prefs/pref_slots.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
 #include <new>
 
 namespace slammed {
+
+namespace {
+
+// Large blocks straight from the kernel with every page mapped at once: a large store touches
+// thousands of fresh pages as it loads, and a fault for each costs more than the load's own work.
+class PopulatedPages final : public std::pmr::memory_resource {
+  static constexpr std::size_t kLarge = std::size_t{1} << 20;
+
+  void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+    if (bytes < kLarge) return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+    void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (block == MAP_FAILED) throw std::bad_alloc();
+    return block;
+  }
+  void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override {
+    if (bytes < kLarge) return std::pmr::new_delete_resource()->deallocate(block, bytes, alignment);
+    ::munmap(block, bytes);
+  }
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+};
+
+}  // namespace
+
+std::pmr::memory_resource* PrefSlots::Pages() {
+  static PopulatedPages pages;
+  return &pages;
+}
 
 PrefSlots::Entry* PrefSlots::FindHashed(std::string_view key, std::size_t hash) {
   if (cells_.empty()) return nullptr;
@@ -74,7 +103,7 @@ void PrefSlots::Index() {
       ++size_;
     }
   }
-  std::vector<Cell>().swap(appended_);
+  std::pmr::vector<Cell>(Pages()).swap(appended_);
 }
 void PrefSlots::Reserve(std::size_t n) {
   const std::size_t wanted = std::bit_ceil(std::max<std::size_t>(16, 2 * n));
@@ -83,7 +112,7 @@ void PrefSlots::Reserve(std::size_t n) {
 }
 
 void PrefSlots::Grow(std::size_t cells) {
-  std::vector<Cell> grown(cells);
+  std::pmr::vector<Cell> grown(cells, Pages());
   const std::size_t mask = cells - 1;
   for (const Cell& cell : cells_) {
     if (!cell.entry) continue;

@@ -69,9 +69,11 @@ class PrefSlots {
   void Place(const Cell& cell);  // into a free cell; the index has room
   void Grow(std::size_t cells);
 
-  std::pmr::monotonic_buffer_resource arena_;
-  std::vector<Cell> cells_;  // a power of two in number, at most half of them used
-  std::vector<Cell> appended_;  // made by Append(), not indexed yet
+  static std::pmr::memory_resource* Pages();
+
+  std::pmr::monotonic_buffer_resource arena_{Pages()};
+  std::pmr::vector<Cell> cells_{Pages()};  // a power of two in number, at most half of them used
+  std::pmr::vector<Cell> appended_{Pages()};  // made by Append(), not indexed yet
   std::size_t size_ = 0;  // indexed entries
 };
 

@@ -403,21 +403,25 @@ std::variant<PrefValue, std::string> ReadValue(sqlite3_stmt* row) {
   }
 }
 
+// How ReadStore runs the integrity check: on a second connection opened with the read's flags,
+// beside the read; before the read on the same connection (which the second one could not share);
+// or not at all.
+enum class CheckRun { Beside, First, Skipped };
+
 // Reads every entry into `cache`; entries that cannot be used become warnings. False when the
 // file holds no table yet.
-// `beside`: a second connection with `flags` may read the file at the same time.
-bool ReadStore(sqlite3* db, const fs::path& file, int flags, bool beside, PrefSlots& cache,
+bool ReadStore(sqlite3* db, const fs::path& file, int flags, CheckRun run, PrefSlots& cache,
                std::vector<std::string>& warnings) {
   if (!CheckSchema(db, file)) return false;
   std::optional<IntegrityCheckBeside> check;
-  if (beside) {
+  if (run == CheckRun::Beside) {
     try {
       check.emplace(file, flags);
     } catch (const std::system_error&) {
       // No thread to be had: the check runs first, here.
     }
   }
-  if (!check) {
+  if (run != CheckRun::Skipped && !check) {
     // The check and then the read each walk every page: a cache that holds a large store whole
     // (allocated only as pages come, freed with the connection) reads each from disk once.
     Exec(db, file, "PRAGMA cache_size=-65536");
@@ -449,7 +453,8 @@ bool ReadStore(sqlite3* db, const fs::path& file, int flags, bool beside, PrefSl
 // Reads the file with a connection of its own, closed before the store writes anything. A
 // connection in exclusive locking mode keeps its locks to itself and needs no shared-memory
 // file, which a full disk may have no room for; a file we may not write is read as it is.
-bool ReadFile(const fs::path& file, bool write_access, PrefSlots& cache, std::vector<std::string>& warnings) {
+bool ReadFile(const fs::path& file, bool write_access, bool checked, PrefSlots& cache,
+              std::vector<std::string>& warnings) {
   struct Attempt {
     int flags;
     bool exclusive;
@@ -463,7 +468,8 @@ bool ReadFile(const fs::path& file, bool write_access, PrefSlots& cache, std::ve
       Connection db = OpenConnection(file, attempts[i].flags);
       if (attempts[i].exclusive) Exec(db.get(), file, "PRAGMA locking_mode=EXCLUSIVE");
       // A connection in exclusive locking mode shuts out the check's own.
-      return ReadStore(db.get(), file, attempts[i].flags, !attempts[i].exclusive, cache, warnings);
+      const CheckRun run = !checked ? CheckRun::Skipped : attempts[i].exclusive ? CheckRun::First : CheckRun::Beside;
+      return ReadStore(db.get(), file, attempts[i].flags, run, cache, warnings);
     } catch (const UnusableNow&) {
       if (i + 1 == attempts.size()) throw;
       cache.Clear();
@@ -628,10 +634,17 @@ int SqlitePrefStore::OnLogGrown(void* store, sqlite3* db, const char*, int pages
   if (pages >= kMaxLogPages) {
     sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   } else if (pages >= kCheckpointPages && self->checkpointer_) {
-    try {
-      self->checkpointer_->Request();
-    } catch (...) {
-      // A checkpoint not asked for now is asked for at the next commit.
+    // Once per kCheckpointPages of growth, not at every commit past the mark: a checkpoint that
+    // cannot catch up with a busy writer would otherwise start again at once, and its locks and
+    // copying would take turns with every commit.
+    if (pages < self->checkpointAskedAt_) self->checkpointAskedAt_ = 0;  // the log started over
+    if (pages >= self->checkpointAskedAt_ + kCheckpointPages) {
+      try {
+        self->checkpointer_->Request();
+        self->checkpointAskedAt_ = pages;
+      } catch (...) {
+        // A checkpoint not asked for now is asked for at the next commit.
+      }
     }
   }
   return SQLITE_OK;
@@ -643,7 +656,7 @@ void SqlitePrefStore::StatementFinalizer::operator()(sqlite3_stmt* statement) co
   sqlite3_finalize(statement);
 }
 
-std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& file) {
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& file, OpenCheck check) {
   const Location where = Inspect(file);
   std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore(file));
   PrefSlots& cache = store->entries_;
@@ -658,7 +671,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& file) {
     } else {
       const bool write_access = where.writable && where.dirWritable;
       try {
-        is_new = !ReadFile(file, write_access, cache, warnings);
+        is_new = !ReadFile(file, write_access, check == OpenCheck::Full, cache, warnings);
         if (!write_access) unsaved = where.whyNotWritable;
       } catch (const UnreadableFile& e) {
         unreadable = e.what();

@@ -32,7 +32,11 @@ class SqlitePrefStore : public PrefStore {
   // but not written (read-only file or directory, full disk) starts from what it holds, warns once
   // that nothing will be saved, and keeps changes in memory only. Throws PrefStoreError when the
   // directory is missing or `file` is not a regular file, or when the file is locked past a second.
-  static std::unique_ptr<SqlitePrefStore> Open(const std::filesystem::path& file);
+  //
+  // OpenCheck::Skip leaves out SQLite's full integrity check, so a benchmark can tell its cost;
+  // the game always opens with the check.
+  enum class OpenCheck { Full, Skip };
+  static std::unique_ptr<SqlitePrefStore> Open(const std::filesystem::path& file, OpenCheck check = OpenCheck::Full);
 
   // One last save, reported as Save() does; never throws.
   ~SqlitePrefStore() override;
@@ -116,6 +120,7 @@ class SqlitePrefStore : public PrefStore {
   Statement upsert_;
   Statement delete_;
   std::unique_ptr<Checkpointer> checkpointer_;
+  int checkpointAskedAt_ = 0;  // the log's length in pages when a checkpoint was last asked for
   PrefSlots entries_;
   std::size_t live_ = 0;  // entries whose key exists
   std::vector<PrefSlots::Entry*> pending_;  // the slots marked since the last commit
