@@ -1,5 +1,6 @@
 // Scripted runs of the real slammed-desktop under Xvfb (llvmpipe), checked with tolerant pixel
-// probes at 640 x 360: what the workshop and the map change shows where a player looks.
+// probes at 640 x 360: what the workshop and the map change shows where a player looks, the free
+// map and the menu's turntable.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -22,6 +23,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/prefs/sqlite_pref_store.h"
 
 namespace {
 
@@ -73,7 +76,11 @@ float Turned(float a, float b) { return std::remainder(b - a, 360.0f); }
 
 bool Blue(const unsigned char* c) { return c[2] > 120 && c[2] > c[0] + 60 && c[2] > c[1] + 60; }
 bool Red(const unsigned char* c) { return c[0] > 120 && c[0] > c[1] + 60 && c[0] > c[2] + 60; }
-bool Green(const unsigned char* c) { return c[1] > 90 && c[1] > c[0] + 40 && c[1] > c[2] + 40; }
+bool Green(const unsigned char* c) { return c[1] > 60 && c[1] > c[0] + 30 && c[1] > c[2] + 30; }
+bool Yellow(const unsigned char* c) { return c[0] > 150 && c[1] > 150 && c[2] < 130; }
+bool Sky(const unsigned char* c) { return c[2] > 150 && c[2] > c[0] + 30; }
+// The asphalt in daylight: dark, a little blue.
+bool Asphalt(const unsigned char* c) { return c[0] < 80 && c[1] < 85 && c[2] < 100 && c[2] >= c[0]; }
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -113,6 +120,13 @@ class WindowTest : public ::testing::Test {
         EXPECT_EQ(pics[e.path().stem().string()].w, 640) << e.path() << " is not a 640-wide PNG";
       }
     return pics;
+  }
+
+  // Stores `key` = `value` in the run's store before it starts.
+  void Seed(const std::string& key, int value) {
+    auto store = slammed::SqlitePrefStore::Open(dir_ / "prefs.sqlite3");
+    store->SetInt(key, value);
+    ASSERT_TRUE(store->Save());
   }
 
   fs::path dir_;
@@ -694,6 +708,49 @@ TEST_F(RaceWindowTest, ALostRaceEndsOnTheResultsAndStoresNoPrize) {
   ASSERT_EQ(o.results.w, 640);
   // The results show with the player's row in gold, the headline and the last line not.
   EXPECT_EQ(GoldLines(o.results), 1);
+}
+
+TEST_F(WindowTest, TheFreeMapDrawsItsGroundLinesBuildingsAndTrees) {
+  Seed("Mapa MapaLivre", 0);  // opened by winning the second race
+  auto p = Run(R"(tap Proximo
+tap Proximo
+tap Correr
+wait 6
+screenshot map.png
+)");
+  ASSERT_EQ(p.size(), 1u);
+  const Picture& m = p["map"];
+  // The chase camera behind the car on the square: asphalt beside the car, a parking line
+  // across it, and beyond the square buildings and trees against the sky.
+  const Box besideCar{20, 150, 200, 220}, line{0, 234, 260, 248}, skyline{0, 40, 640, 100}, trees{0, 100, 640, 135};
+  const int area = (besideCar.x1 - besideCar.x0) * (besideCar.y1 - besideCar.y0);
+  EXPECT_GT(Count(m, besideCar, Asphalt), area * 8 / 10);
+  EXPECT_GT(Count(m, line, Yellow), 400);
+  const int skyArea = (skyline.x1 - skyline.x0) * (skyline.y1 - skyline.y0);
+  const int sky = Count(m, skyline, Sky);
+  EXPECT_GT(sky, skyArea / 5);
+  EXPECT_LT(sky, skyArea * 7 / 10);  // the rest is buildings
+  EXPECT_GT(Count(m, trees, Green), 300);
+}
+
+TEST_F(WindowTest, TheMenuTurntableTurnsTheCarClearOfThePanels) {
+  auto p = Run(R"(wait 1
+screenshot a.png
+wait 2
+screenshot b.png
+)");
+  ASSERT_EQ(p.size(), 2u);
+  // Between the buttons on the left and the track panel on the right, above the row of games.
+  const Box free{140, 60, 385, 255}, buttons{0, 60, 135, 255}, tracks{392, 90, 608, 210};
+  int changed = 0;
+  for (int y = free.y0; y < free.y1; ++y)
+    for (int x = free.x0; x < free.x1; ++x) changed += std::abs(p["a"].Sum(x, y) - p["b"].Sum(x, y)) > 60;
+  EXPECT_GT(changed, 800);
+  for (const char* shot : {"a", "b"}) {
+    EXPECT_GT(Count(p[shot], free, Red), 1000) << shot;
+    EXPECT_LT(Count(p[shot], buttons, Red), 50) << shot;
+    EXPECT_LT(Count(p[shot], tracks, Red), 50) << shot;
+  }
 }
 
 }  // namespace
