@@ -139,12 +139,14 @@ void BM_Frame_RaceQuality(benchmark::State& state) {
   const bool effects = state.range(1) != 0;
   world.Prefs().SetInt(stored_keys::kRealisticMirrors, effects ? 1 : 0);
   if (auto* volume = world.FindObjectOfType<PostProcessVolume>()) volume->AddMotionBlur().enabled = effects;
-  for (auto _ : state) {
+  // The blur shows at speed: the player's car follows the racing line.
+  if (effects) game->GetGame().Hooks().autopilot(true);
+  FrameLoop(state, [&] {
     world.Step(1.0 / 60);
     game->DrawFrame(1.0 / 60);
     glFinish();
     game->Swap();
-  }
+  });
 }
 BENCHMARK(BM_Frame_RaceQuality)->ArgsProduct({{0, 1, 2, 3}, {0}})->Args({3, 1})->ArgNames({"quality", "mirror_blur"})->Unit(benchmark::kMillisecond);
 

@@ -25,7 +25,6 @@ class GlRenderer {
   // The scene into an off-screen target at the settings' render scale and samples, then onto the
   // window's `width` x `height` (blurred by speed), with the rear-view mirror when there is one.
   void Draw(const frontend::Drawing& d, const frontend::RenderSettings& settings, int width, int height);
-  void Draw(const frontend::Drawing& d, int width, int height) { Draw(d, frontend::RenderSettings{}, width, height); }
   // The frame just drawn (before the swap), top row first, RGBA.
   frontend::Image ReadFrame(int width, int height) const;
 
