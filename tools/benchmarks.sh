@@ -94,7 +94,8 @@ else:
 open(path, "w").write(text)
 PY
 "$bench/slammed_bench_engine" --benchmark_filter='SceneLoad|InstantiateEach' --benchmark_format=json >"$out/engine.json"
-"$bench/slammed_bench_physics" --benchmark_filter='RaceSetUp/(100|1000)$|RaceTearDown' --benchmark_format=json >"$out/physics.json"
+"$bench/slammed_bench_physics" --benchmark_filter='RaceSetUp/(100|1000)$|RaceTearDown|RaceFramePerCar/(100|1000)$' \
+  --benchmark_repetitions=3 --benchmark_format=json >"$out/physics.json"
 "$bench/slammed_bench_alloc" --benchmark_min_time=0.2 --benchmark_format=json >"$out/alloc.json"
 "$bench/slammed_bench_logic" --benchmark_format=json >"$out/logic.json"
 python3 - "$out" BENCHMARKS.md <<'PY'
@@ -103,7 +104,9 @@ out, path = sys.argv[1], sys.argv[2]
 b = {}
 for f in ("engine", "physics", "alloc", "logic"):
     for r in json.load(open(f"{out}/{f}.json"))["benchmarks"]:
-        b[r["name"]] = r
+        # Repeated runs count by their median.
+        if r.get("run_type") != "aggregate": b.setdefault(r["name"], r)
+        elif r.get("aggregate_name") == "median": b[r["run_name"]] = r
 def ms(n): return b[n]["real_time"] * {"ms": 1, "us": 1e-3, "ns": 1e-6}[b[n]["time_unit"]]
 def allocs(n): return b[n]["allocs_per_frame"]
 rows = []
@@ -113,6 +116,9 @@ L = "build/release/bench/slammed_bench_logic"
 def per_car(n): return b[f"BM_RaceLogicPerCar/{n}/manual_time"]["us_per_car"]
 row("race of 1 000 cars set up under 200 ms", f"{ms('BM_RaceSetUp/1000'):.1f} ms (100 cars: {ms('BM_RaceSetUp/100'):.1f} ms)",
     f"{ms('BM_RaceSetUp/1000') / ms('BM_RaceSetUp/100'):.1f}x for 10x the cars", f"{P} --benchmark_filter=RaceSetUp")
+def us_per_car(n): return b[n]["per_car"] * 1e6
+row("1 000 racing cars under 5 us a car a frame, physics and logic", f"{us_per_car('BM_RaceFramePerCar/1000'):.2f} us a car (100 cars: {us_per_car('BM_RaceFramePerCar/100'):.2f} us)",
+    f"{us_per_car('BM_RaceFramePerCar/1000') / us_per_car('BM_RaceFramePerCar/100'):.2f}x a car for 10x the cars (N log N allows 1.5x)", f"{P} --benchmark_filter=RaceFramePerCar")
 row("scene of 10 000 objects loaded in under 10x the time of 1 000", f"{ms('BM_SceneLoad/10000'):.2f} ms / {ms('BM_SceneLoad/1000'):.2f} ms",
     f"{ms('BM_SceneLoad/10000') / ms('BM_SceneLoad/1000'):.1f}x", f"{E} --benchmark_filter=SceneLoad")
 row("copies made one by one (a grid), 10 000 vs 1 000", f"{ms('BM_InstantiateEach/10000'):.1f} ms / {ms('BM_InstantiateEach/1000'):.2f} ms",
@@ -127,7 +133,9 @@ row("game logic apart from physics under 1 us per car per frame, flat from 10 to
     f"{per_car(10):.2f} / {per_car(100):.2f} / {per_car(1000):.2f} us per car (10 / 100 / 1 000 cars)",
     f"{'met' if worst < 1 else 'not met'}; 1 000 cars {per_car(1000) / per_car(10):.1f}x the cost per car of 10",
     f"{L}")
-section = ("## Engine\n\nRegenerate: `tools/benchmarks.sh` (release build; rewrites this section only).\n\n"
+load = ", ".join(f"{x:.1f}" for x in __import__("os").getloadavg())
+section = ("## Engine\n\nRegenerate: `tools/benchmarks.sh` (release build; rewrites this section only). "
+           f"Load average when last measured: {load}.\n\n"
            "| goal | figure | ratio / verdict | reproduce |\n|---|---|---|---|\n" + "\n".join(rows) + "\n")
 text = open(path).read() if __import__("os").path.exists(path) else "# Benchmarks\n"
 if "## Engine\n" in text:

@@ -42,6 +42,12 @@ struct Body {
   bool inWorld = false;
 };
 
+// A trigger pair overlapping now: the colliders by the order they joined, first the earlier.
+struct FoundContact {
+  std::uint64_t oa, ob;
+  std::pair<const Collider*, const Collider*> key;
+};
+
 struct Slot {
   Body* holder = nullptr;
   std::uint64_t order = 0;
@@ -114,6 +120,9 @@ struct PhysicsSystem::Impl {
   std::uint64_t nextOrder = 0;
   std::vector<std::string> layerNames;  // bit i is layerNames[i]; the last bit is shared
   std::vector<btCollisionObject*> castScratch;  // CastSegment's candidates, kept between calls
+  // ReportContacts' lists, kept between frames.
+  std::vector<FoundContact> found;
+  std::vector<std::pair<std::uintptr_t, std::uintptr_t>> nowKeys, knownKeys;
   btNodeStack treeStack;                         // CollectSolids' walk
 
   PhysicsSystem* owner = nullptr;
@@ -524,11 +533,8 @@ void PhysicsSystem::ReportContacts() {
   im.dynamics.updateAabbs();
   im.dynamics.computeOverlappingPairs();
 
-  struct Found {
-    std::uint64_t oa, ob;
-    Pair key;
-  };
-  std::vector<Found> now;
+  std::vector<FoundContact>& now = im.found;
+  now.clear();
   auto partsOf = [](Body* b, Collider* const*& first, std::size_t& n) {
     if (b->lone) {
       first = &b->lone;
@@ -556,19 +562,29 @@ void PhysicsSystem::ReportContacts() {
         else now.push_back({oy, ox, {cb[y], ca[x]}});
       }
   }
-  std::sort(now.begin(), now.end(), [](const Found& l, const Found& r) { return l.oa != r.oa ? l.oa < r.oa : l.ob < r.ob; });
+  std::sort(now.begin(), now.end(),
+            [](const FoundContact& l, const FoundContact& r) { return l.oa != r.oa ? l.oa < r.oa : l.ob < r.ob; });
 
+  // Pairs looked up by their colliders in sorted lists: many racers in one trigger cost
+  // N log N, not N squared.
+  auto keyOf = [](const Pair& p) {
+    return std::pair{reinterpret_cast<std::uintptr_t>(p.first), reinterpret_cast<std::uintptr_t>(p.second)};
+  };
+  im.nowKeys.clear();
+  for (const FoundContact& f : now) im.nowKeys.push_back(keyOf(f.key));
+  std::sort(im.nowKeys.begin(), im.nowKeys.end());
   auto touching = [&](const Contact& c) {
-    if (!c.a || !c.b) return false;
-    return std::any_of(now.begin(), now.end(), [&](const Found& f) { return f.key == c.key; });
+    return c.a && c.b && std::binary_search(im.nowKeys.begin(), im.nowKeys.end(), keyOf(c.key));
   };
   contacts_.erase(std::remove_if(contacts_.begin(), contacts_.end(), [&](const Contact& c) { return !touching(c); }),
                   contacts_.end());
+  im.knownKeys.clear();
+  for (const Contact& c : contacts_) im.knownKeys.push_back(keyOf(c.key));
+  std::sort(im.knownKeys.begin(), im.knownKeys.end());
 
   std::vector<Contact> begun;
-  for (const Found& f : now) {
-    bool known = std::any_of(contacts_.begin(), contacts_.end(), [&](const Contact& c) { return c.key == f.key; });
-    if (!known)
+  for (const FoundContact& f : now) {
+    if (!std::binary_search(im.knownKeys.begin(), im.knownKeys.end(), keyOf(f.key)))
       begun.push_back({f.key, Ref<Collider>(const_cast<Collider*>(f.key.first)), Ref<Collider>(const_cast<Collider*>(f.key.second))});
   }
   for (auto& c : begun) contacts_.push_back(c);

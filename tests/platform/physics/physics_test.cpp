@@ -1,6 +1,8 @@
 // Rigid-body integration, trigger contacts once per entering, shape overlaps and ray queries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/engine/registry.h"
 #include "platform/engine/world.h"
 #include "platform/physics/physics_system.h"
@@ -81,6 +83,27 @@ TEST_F(PhysicsTest, TriggerContactIsReportedOnceWhenItBeginsToBothSidesAndAgainA
   scene->Find("Checkpoint")->GetComponent<BoxCollider>()->SetEnabled(true);
   world.Step(0.1);
   EXPECT_EQ(journal.size(), 9u);
+}
+
+TEST_F(PhysicsTest, APackInOneTriggerReportsEachCarOnceAndOnlyTheOneThatLeftAgain) {
+  // 40 cars side by side in a wide zone: every car once, whatever the pack's size.
+  GameObject& zone = Checkpoint({0, 0, 0});
+  zone.GetComponent<BoxCollider>()->SetSize({200, 4, 10});
+  std::vector<GameObject*> cars;
+  for (int i = 0; i < 40; ++i) cars.push_back(&Car({-98 + 5.0f * static_cast<float>(i), 0, 0}));
+  world.Run(0.3, 10);
+  EXPECT_EQ(physics.ContactCount(), 40u);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "Checkpoint<-Colisor"), 40);
+  EXPECT_EQ(journal.size(), 120u);
+
+  // One car leaves and comes back; only it reports again.
+  cars[17]->SetPosition({0, 0, 50});
+  world.Step(0.1);
+  EXPECT_EQ(physics.ContactCount(), 39u);
+  cars[17]->SetPosition({-98 + 5.0f * 17, 0, 0});
+  world.Step(0.1);
+  EXPECT_EQ(physics.ContactCount(), 40u);
+  EXPECT_EQ(journal.size(), 123u);
 }
 
 TEST_F(PhysicsTest, PairsThatDoNotQualifyReportNothing) {
