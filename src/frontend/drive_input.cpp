@@ -115,7 +115,7 @@ bool NextChaseView(World& world) {
 }
 
 std::span<const KeyBinding> KeyMap() {
-  static constexpr std::array<KeyBinding, 12> kMap{{
+  static constexpr std::array<KeyBinding, 13> kMap{{
       {"Up / W", "throttle"},
       {"Down / S", "brake, then reverse"},
       {"Left / A, Right / D", "steer"},
@@ -128,6 +128,7 @@ std::span<const KeyBinding> KeyMap() {
       {"Escape", "back / pause"},
       {"F1 / H", "this help"},
       {"Pad", "left stick steers, right trigger throttle, left trigger brake, A handbrake, B boost, Y respawn, Back camera, Start pause"},
+      {"Mouse / touch", "the on-screen controls: arrows, wheel, tilt bar or stick (chosen in Opções), pedals, handbrake, boost"},
   }};
   return kMap;
 }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <stb_image.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -97,7 +98,7 @@ class WindowTest : public ::testing::Test {
 
   // Runs the binary on a fresh store with `script`; pictures named "NAME" are taken by lines
   // "screenshot NAME" and returned by name.
-  std::map<std::string, Picture> Run(const std::string& script) {
+  std::map<std::string, Picture> Run(const std::string& script, int wantStatus = 0) {
     std::ofstream(dir_ / "script.txt") << script;
     // Under the sanitizers the system's X, D-Bus and GL driver libraries keep allocations past
     // exit (some in a driver already unloaded, so no suppression can name them): leak checking is
@@ -105,13 +106,19 @@ class WindowTest : public ::testing::Test {
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string asanOptions = std::string(asan ? asan : "") + ":detect_leaks=0";
     fs::create_directories(dir_ / "pictures");
+    // The game's own exit status is kept in a file: xvfb-run's clean-up at times fails after a
+    // command that exits non-zero, and says so in its own status.
     const std::string cmd = "cd '" + dir_.string() + "' && ASAN_OPTIONS='" + asanOptions + "' XDG_PICTURES_DIR='" +
-                            (dir_ / "pictures").string() + "' xvfb-run -a -s '-screen 0 640x360x24' '" SLAMMED_DESKTOP "' --prefs '" +
-                            (dir_ / "prefs.sqlite3").string() + "' --size 640x360 --script script.txt > out.txt 2>&1";
+                            (dir_ / "pictures").string() + "' xvfb-run -a -s '-screen 0 640x360x24' sh -c \"'" SLAMMED_DESKTOP
+                            "' --prefs '" + (dir_ / "prefs.sqlite3").string() +
+                            "' --size 640x360 --script script.txt; echo \\$? > status.txt\" > out.txt 2>&1";
     const int status = std::system(cmd.c_str());
     std::ifstream out(dir_ / "out.txt");
     std::string text((std::istreambuf_iterator<char>(out)), {});
     output_ = text;
+    int gameStatus = -1;
+    std::ifstream(dir_ / "status.txt") >> gameStatus;
+    EXPECT_EQ(gameStatus, wantStatus) << text;
     EXPECT_EQ(status, 0) << text;
     std::map<std::string, Picture> pics;
     for (auto& e : fs::directory_iterator(dir_))
@@ -355,6 +362,30 @@ finger up 5 606 155
   ASSERT_EQ(cars.size(), 2u) << output_;
   EXPECT_GT(cars[0].speed, 15);
   EXPECT_GT(std::fabs(Turned(cars[0].heading, cars[1].heading)), 10);
+}
+
+// Input lines a script gets wrong are refused with a reason, and the run goes on.
+TEST_F(WindowTest, ScriptedInputRefusesWhatItCannotDo) {
+  Run(R"(wait 1
+key down Nokey
+key sideways Up
+mouse down 10 ten
+finger down 1 5
+pad axis leftx 100
+pad plug
+pad axis nostick 5
+pad axis leftx 40000
+pad button a sideways
+pad unplug
+pad unplug
+)",
+      1);
+  for (const char* line : {"line 2: no key is called \"Nokey\"", "line 3: usage: key down|up|press NAME",
+                           "line 4: expected a number for Y, got \"ten\"", "line 5: usage: finger down|up|move ID X Y",
+                           "line 6: no pad is plugged in", "plugged in\n", "line 8: no pad axis is called \"nostick\"",
+                           "line 9: pad axes lie in -32768..32767", "line 10: usage: pad", "unplugged\n",
+                           "line 12: no pad is plugged in"})
+    EXPECT_NE(output_.find(line), std::string::npos) << line << " missing from:\n" << output_;
 }
 
 // The workshop's hold-to-rev pedal under the mouse: held, the engine revs; let go, it falls back.
