@@ -31,6 +31,7 @@
 #include "platform/vehicle/vehicle_registry.h"
 #include "platform/vehicle/vehicle_rig.h"
 #include "workshop/types.h"
+#include "workshop/fitment.h"
 
 namespace slammed {
 
@@ -97,6 +98,8 @@ Game::Game(GameOptions options) {
   bridge_ = std::make_unique<HeadlessPlatformBridge>(PlatformSettings{}, options.out);
   world_->LendService<PlatformBridge>(*bridge_);
   world_->EmplaceService<LinkSettings>(LoadLinkSettings(options.content / "config" / "links.json"));
+  // The current car's tyres rub their arches in a race as its fitment says.
+  world_->EmplaceService<FitmentRubs>(*world_);
   AddPlatformContentChecks(content_);
   AddCarTemplateValidators(content_);
   if (options.contentChecks) options.contentChecks(content_);

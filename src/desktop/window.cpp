@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "desktop/audio_out.h"
+#include "desktop/body_lines.h"
 #include "desktop/gl_renderer.h"
 #include "desktop/pictures.h"
 #include "frontend/render_settings.h"
@@ -49,6 +50,8 @@ DesktopGame::DesktopGame(WindowOptions options) : options_(std::move(options)) {
     SDL_Quit();
     throw;
   }
+  // Fitment is judged against the bodies as drawn.
+  GetWorld().EmplaceService<BodyLineLibrary>(BodyLinesOf(meshes_));
   cache_ = std::make_unique<frontend::SceneCache>(meshes_);
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -3,12 +3,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "car/carro.h"
 #include "platform/core/errors.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/world.h"
 #include "platform/physics/collider.h"
+#include "platform/render/renderer.h"
+#include "platform/vehicle/vehicle_rig.h"
 
 namespace slammed {
 
@@ -72,6 +76,54 @@ std::array<Arch, 2> ArchesOf(const Carro& carro, const FitmentModel& m) {
   return arches;
 }
 
+namespace {
+
+// The section of the body at `z`, between the two recipe sections around it (the mesh lofts
+// straight between them); the end section past either end.
+BodyLines::Section SectionAt(const std::vector<BodyLines::Section>& sections, float z) {
+  for (std::size_t i = 0; i + 1 < sections.size(); ++i) {
+    const BodyLines::Section &a = sections[i], &b = sections[i + 1];
+    if (z <= a.z && z >= b.z) {
+      const float t = a.z > b.z ? (a.z - z) / (a.z - b.z) : 0;
+      return {z, a.halfWidth + (b.halfWidth - a.halfWidth) * t};
+    }
+  }
+  return z > sections.front().z ? sections.front() : sections.back();
+}
+
+}  // namespace
+
+std::optional<std::array<Arch, 2>> MeshArchesOf(const Carro& carro, const FitmentModel& m) {
+  const auto* library = carro.world().FindService<BodyLineLibrary>();
+  const MeshRenderer* body = carro.carro.meshRendererCarro.get();
+  if (!library || !body) return std::nullopt;
+  auto it = library->bodies.find(body->Mesh());
+  if (it == library->bodies.end() || it->second.arches.empty() || it->second.sections.empty()) return std::nullopt;
+  const BodyLines& lines = it->second;
+  const GameObject& car = carro.gameObject();
+  const GameObject& mesh = body->gameObject();
+  std::array<Arch, 2> arches;
+  const Ref<GameObject>* wheels[2] = {&carro.rodas.FL, &carro.rodas.RL};
+  for (int axle = 0; axle < 2; ++axle) {
+    const Vec3 p = InCarFrame(carro, *wheels[axle], axle == 0 ? "front-left" : "rear-left");
+    const float z = mesh.InverseTransformPoint(car.TransformPoint(p)).z;
+    const BodyLines::ArchCut* cut = &lines.arches.front();
+    for (const BodyLines::ArchCut& a : lines.arches)
+      if (std::abs(a.z - z) < std::abs(cut->z - z)) cut = &a;
+    const BodyLines::Section section = SectionAt(lines.sections, cut->z);
+    const float lip = cut->height + cut->radius;
+    const Vec3 lipInCar = car.InverseTransformPoint(mesh.TransformPoint({0, lip, cut->z}));
+    const Vec3 sideInCar = car.InverseTransformPoint(mesh.TransformPoint({section.halfWidth, lip, cut->z}));
+    Arch& a = arches[axle];
+    a.holderX = std::abs(p.x);
+    a.holderY = p.y;
+    a.lipY = lipInCar.y;
+    a.roofY = a.lipY + m.wellDepth;
+    a.bodyX = std::abs(sideInCar.x - lipInCar.x);
+  }
+  return arches;
+}
+
 AxleFitment JudgeAxle(const Arch& arch, const WheelSetup& s, float radius, bool front, const FitmentModel& m) {
   const float theta = std::clamp(s.camber, -89.0f, 89.0f) * std::numbers::pi_v<float> / 180;
   const float halfWidth = (m.tyreWidthBase + m.tyreWidthRange * std::clamp(s.rimWidth, 0.0f, 1.0f)) / 2 +
@@ -116,9 +168,10 @@ AxleFitment JudgeAxle(const Arch& arch, const WheelSetup& s, float radius, bool 
 }
 
 CarFitment JudgeCar(const Carro& carro, const WheelSetup& front, const WheelSetup& rear, const FitmentModel& m) {
-  const auto arches = ArchesOf(carro, m);
+  const auto fromMesh = MeshArchesOf(carro, m);
+  const auto arches = fromMesh ? *fromMesh : ArchesOf(carro, m);
   return {JudgeAxle(arches[0], front, TyreRadius(carro, front.tyreCode), true, m),
-          JudgeAxle(arches[1], rear, TyreRadius(carro, rear.tyreCode), false, m)};
+          JudgeAxle(arches[1], rear, TyreRadius(carro, rear.tyreCode), false, m), fromMesh.has_value()};
 }
 
 CarFitment CurrentFitment(const WorkshopContext& w) {
@@ -134,6 +187,45 @@ CarFitment CurrentFitment(const WorkshopContext& w) {
   rear.rideHeight = f("suspTras");
   rear.camber = f("cambTras");
   return JudgeCar(w.carro, front, rear);
+}
+
+}  // namespace slammed
+
+namespace slammed {
+
+float RubCompression(const AxleFitment& axle, const FitmentModel& m) {
+  if (axle.fit != Fit::Rubs) return std::numeric_limits<float>::infinity();
+  return m.bump - axle.rubMm / 1000;
+}
+
+FitmentRubs::FitmentRubs(World& world) : world_(&world) { world.AddFrameService(this); }
+
+FitmentRubs::~FitmentRubs() { world_->RemoveFrameService(this); }
+
+void FitmentRubs::Apply() {
+  auto w = CurrentCar(*world_);
+  VehicleRig* rig = w ? w->carro.carro.rigCarScript.get() : nullptr;
+  if (!rig) {
+    rig_ = nullptr;
+    return;
+  }
+  std::array<float, 12> now{};
+  for (int i = 0; i < kWheelCount; ++i) {
+    const PhysicsWheel& wheel = rig->Wheel(i);
+    now[i * 3] = wheel.radius, now[i * 3 + 1] = wheel.suspensionDistance, now[i * 3 + 2] = wheel.camber;
+  }
+  if (rig == rig_ && now == seen_) return;
+  rig_ = rig;
+  seen_ = now;
+  float front = std::numeric_limits<float>::infinity(), rear = front;
+  try {
+    const CarFitment f = CurrentFitment(*w);
+    front = RubCompression(f.front);
+    rear = RubCompression(f.rear);
+  } catch (const GameError&) {
+    // No arches to judge against: nothing rubs.
+  }
+  for (int i = 0; i < kWheelCount; ++i) rig->SetRubCompression(i, i < 2 ? front : rear);
 }
 
 }  // namespace slammed

@@ -2,14 +2,20 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <optional>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/engine/world.h"
 #include "workshop/workshop_controls.h"
 
 namespace slammed {
 
 class Carro;
+class VehicleRig;
 
 enum class Fit { Fits, Tucks, Rubs, Pokes };
 std::string_view FitName(Fit f);  // "fits", "tucks", "rubs", "pokes"
@@ -45,6 +51,30 @@ struct AxleFitment {
 
 struct CarFitment {
   AxleFitment front, rear;
+  bool fromMesh = false;  // the arches came from the body's mesh recipe, not its collider
+};
+
+// A car body's lines as its mesh recipe draws them, in the body mesh's own frame (metres, y up,
+// front at +z): the wheel arches, half circles cut into the sides over the axles, and the body's
+// cross-sections along its length.
+struct BodyLines {
+  struct ArchCut {
+    float z = 0;
+    float radius = 0;
+    float height = 0;  // centre above the mesh's floor
+  };
+  struct Section {
+    float z = 0;
+    float halfWidth = 0;  // the body line: the side's distance from the centre line
+  };
+  std::vector<ArchCut> arches;
+  std::vector<Section> sections;  // front (largest z) to back
+};
+
+// The body lines of the mesh recipes, by mesh name: lent to the world by the front end that
+// reads the recipes. A car whose body mesh is listed is judged from its lines.
+struct BodyLineLibrary {
+  std::map<std::string, BodyLines, std::less<>> bodies;
 };
 
 // The workshop's geometry, until the body's mesh recipe gives the real arch lines. The tyre's
@@ -65,13 +95,43 @@ struct FitmentModel {
 // Each arch of a car from its collider (body line) and wheel holders, sized for its stock tyre.
 // Throws GameError when the car has no box collider or wheel holders.
 std::array<Arch, 2> ArchesOf(const Carro& carro, const FitmentModel& m = {});
+// Each arch from the body's mesh lines: the arch cut nearest each axle's holder gives the fender
+// lip (the top of its half circle), the body section there the body line. Nothing when the world lends no body
+// lines, or none for the car's body mesh, or they hold no arch. Throws GameError when the car has
+// no wheel holders.
+std::optional<std::array<Arch, 2>> MeshArchesOf(const Carro& carro, const FitmentModel& m = {});
 // One axle's judgement.
 AxleFitment JudgeAxle(const Arch& arch, const WheelSetup& setup, float tyreRadius, bool front,
                       const FitmentModel& m = {});
 // The physics radius of a tyre code (the car's tyre table; codes outside 0..12 clamp).
 float TyreRadius(const Carro& carro, int code);
-// Both axles of the workshop's car as stored now, or with the setups given.
+// Both axles of the workshop's car as stored now, or with the setups given: from the body's mesh
+// lines when the world has them, else from its collider.
 CarFitment JudgeCar(const Carro& carro, const WheelSetup& front, const WheelSetup& rear, const FitmentModel& m = {});
 CarFitment CurrentFitment(const WorkshopContext& w);
+
+// How far past rest a spring of this axle may compress before its tyres touch the arch: the
+// distance left under compression for an axle that rubs, infinity for any other.
+float RubCompression(const AxleFitment& axle, const FitmentModel& m = {});
+
+// Keeps the current car's rig rubbing as its fitment says, wherever it drives: once a frame it
+// looks at the rig's wheels (radius, ride height, camber) and, when they changed, judges the car
+// as stored and gives each wheel its axle's RubCompression. A car without arches to judge gets
+// none.
+class FitmentRubs : public FrameService {
+ public:
+  explicit FitmentRubs(World& world);
+  ~FitmentRubs() override;
+  FitmentRubs(const FitmentRubs&) = delete;
+  FitmentRubs& operator=(const FitmentRubs&) = delete;
+
+  void Tick(double) override { Apply(); }
+  void Apply();
+
+ private:
+  World* world_;
+  const VehicleRig* rig_ = nullptr;
+  std::array<float, 12> seen_{};
+};
 
 }  // namespace slammed

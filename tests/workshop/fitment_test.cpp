@@ -1,9 +1,11 @@
 // Fitment on every shipped car: stock fits, lowering tucks or rubs, the largest tyre slammed rubs, a large offset pokes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <sstream>
 
+#include "platform/vehicle/vehicle_rig.h"
 #include "workshop/fitment.h"
 #include "workshop/game_fixture.h"
 
@@ -76,6 +78,40 @@ TEST_F(FitmentTest, TheWorkshopShowsEachAxlesFitmentAndItsNote) {
   EXPECT_EQ(shown["Suspensao"]["front"]["note"], "front tyres rub the wheel well under compression: raise 95 mm or fit a smaller tyre");
   Run({"undo"});
   EXPECT_EQ(headings()["Rodas"]["front"]["fit"], "fits");
+}
+
+TEST_F(FitmentTest, InARaceTheFrontTyresThatRubScrapeWhenTheirSpringsArePushedIn) {
+  Run({"tap bntEditar"});
+  auto rig = [] { return Carro::Instance()->carro.rigCarScript.get(); };
+  ASSERT_NE(rig(), nullptr);
+  EXPECT_TRUE(std::isinf(rig()->Wheel(kFrontLeft).rubCompression)) << "stock fits";
+  // A little lower: the front tyres rub 20 mm into the arch's lip at full bump, so 15 mm short of it.
+  Run({"tap Suspensao", "slide SetFrontSuspension 0.3", "wait 0.1"});
+  EXPECT_NEAR(rig()->Wheel(kFrontLeft).rubCompression, FitmentModel{}.bump - 0.020f, 1e-4f);
+  EXPECT_TRUE(std::isinf(rig()->Wheel(kRearLeft).rubCompression));
+
+  Run({"tap SairOficina", "tap Correr", "wait 6"});
+  VehicleRig* car = rig();
+  ASSERT_NE(car, nullptr);
+  ASSERT_FALSE(Carro::Instance()->carro.carroDentroOficina);
+  EXPECT_NEAR(car->Wheel(kFrontRight).rubCompression, FitmentModel{}.bump - 0.020f, 1e-4f);
+  // Launch, then brake hard: the load comes onto the front springs.
+  int rubbed = 0;
+  float fastest = 0;
+  for (int frame = 0; frame < 420; ++frame) {
+    car->SetThrottle(frame < 240 ? 1.0f : 0.0f);
+    car->SetBrake(frame < 240 ? 0.0f : 1.0f);
+    world().Step(1.0 / 60);
+    for (int i = 0; i < kWheelCount; ++i) {
+      const PhysicsWheel& w = car->Wheel(i);
+      if (w.rubbing) ASSERT_TRUE(w.scraping);
+      if (i >= kRearLeft) ASSERT_FALSE(w.rubbing) << "the rear fits";
+    }
+    rubbed += car->Wheel(kFrontLeft).rubbing;
+    fastest = std::max(fastest, car->SpeedKmh());
+  }
+  EXPECT_GT(fastest, 60) << "the car did not drive";
+  EXPECT_GT(rubbed, 0) << "the front tyres never reached the arch";
 }
 
 }  // namespace

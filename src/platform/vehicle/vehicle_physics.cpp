@@ -189,6 +189,9 @@ void VehicleRig::DriveOnPhysics(float driveForce, const Pedals& p, const Loads& 
     // A wheel whose whole reach ends above the body's underside leaves the body on the road.
     float reach = w.grounded ? length + w.radius : w.suspensionDistance + w.radius;
     w.scraping = reach - (anchorHeight_ - bodyBottom_) <= 0.01f;
+    // A tyre pushed up into its arch rubs it.
+    w.rubbing = w.grounded && w.compression - RestCompression() >= w.rubCompression;
+    w.scraping = w.scraping || w.rubbing;
   }
   accel_ = (speed_ - lastSpeed_) / dt;
   lastSpeed_ = speed_;

@@ -75,10 +75,11 @@ void VehicleRig::ApplyDef() {
 void VehicleRig::PlaceAnchors(float bottom) {
   float neutralRadius = 0;
   for (auto& w : def_.wheels) neutralRadius += std::max(kMinRadius, FiniteOr(w.radius, kMinRadius)) / kWheelCount;
-  float restCompression = kGravity / (4 * std::max(1.0f, def_.suspensionStiffness));
   bodyBottom_ = bottom;
-  anchorHeight_ = bottom + neutralRadius - restCompression + def_.scrapeHeight;
+  anchorHeight_ = bottom + neutralRadius - RestCompression() + def_.scrapeHeight;
 }
+
+float VehicleRig::RestCompression() const { return kGravity / (4 * std::max(1.0f, def_.suspensionStiffness)); }
 
 float VehicleRig::DrivenRadius() const {
   float radius = 0;
@@ -109,6 +110,11 @@ void VehicleRig::SetSuspensionDistance(int index, float distance) {
 void VehicleRig::SetCamber(int index, float degrees) {
   CheckWheel(index);
   wheels_[index].camber = FiniteOr(degrees, 0);
+}
+
+void VehicleRig::SetRubCompression(int index, float metres) {
+  CheckWheel(index);
+  wheels_[index].rubCompression = std::isnan(metres) ? std::numeric_limits<float>::infinity() : metres;
 }
 
 void VehicleRig::SetDriveWheels(DriveWheels drive) {
@@ -446,6 +452,9 @@ void VehicleRig::DriveFlat(float driveForce, const Pedals& p, const Loads& loads
     w.localCenter = WheelAnchor(i) - Vec3{0, w.suspensionDistance, 0};
     w.compression = 0;
     w.grounded = true;
+    // On a flat road the spring stays at rest: only a tyre that touches at rest rubs.
+    w.rubbing = w.rubCompression <= 0;
+    w.scraping = w.scraping || w.rubbing;
   }
   float brakeForce = (p.braking * def_.brakeDeceleration + p.handbrake * def_.handbrakeDeceleration) * m;
   resist += std::min(brakeForce, def_.tyreGrip * weight);

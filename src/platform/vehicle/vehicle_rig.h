@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,12 @@ struct PhysicsWheel {
   float steerAngle = 0;    // degrees, positive to the right
   float spinAngle = 0;     // degrees, wraps at 360
   float rpm = 0;           // wheel revolutions per minute, signed like the car's speed
-  bool scraping = false;   // the ride height is so low the body touches the road at this corner
+  bool scraping = false;   // the body touches the road at this corner, or the tyre rubs its arch
+  // How far the spring may be pushed in past its rest under the car's weight before the tyre
+  // touches its arch (m; the car's fitment sets it), and whether it touches now: a rubbing tyre
+  // scrapes.
+  float rubCompression = std::numeric_limits<float>::infinity();
+  bool rubbing = false;
   // Where the suspension holds the wheel now: its centre in the car's local space, how far the
   // spring is pushed in from its rest length (m), and whether the tyre touches anything.
   Vec3 localCenter{};
@@ -187,6 +193,8 @@ class VehicleRig : public Component {
   // A distance of 0 or less (or not a number) becomes 0.05.
   void SetSuspensionDistance(int index, float distance);
   void SetCamber(int index, float degrees);
+  // Infinity (or not a number) for a tyre that never reaches its arch; below 0 it rubs at rest.
+  void SetRubCompression(int index, float metres);
 
   // ---- drivetrain ----
   DriveWheels GetDriveWheels() const { return drive_; }
@@ -244,6 +252,8 @@ class VehicleRig : public Component {
   float Acceleration() const { return accel_; }          // m/s^2 along the heading, last step
   float HeadingDegrees() const { return heading_; }
   float RideHeight() const;                               // mean suspension distance of the four wheels
+  // How far a spring is pushed in at rest under a quarter of the car's weight (m).
+  float RestCompression() const;
   // The behaviour the rig drives with now: the selected preset when presets are on, else its own.
   const DrivingBehaviour& Behaviour() const;
   // Engine speed at which the engine's torque is cut.

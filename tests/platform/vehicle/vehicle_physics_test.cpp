@@ -2,6 +2,7 @@
 // top speed, ride height, barriers, cars against cars, and the collision-free layer.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -119,6 +120,37 @@ TEST_F(VehiclePhysicsTest, ALowerRideHeightLowersTheBodyAtRestByTheDifferenceAnd
   slammed.SetThrottle(1);
   LaunchRun stockRun = FullThrottle(stock, 10);
   EXPECT_LT(slammed.SpeedKmh() + 10, stockRun.finalKmh);
+}
+
+// A tyre rubs its arch exactly while its spring is pushed in past rest by its rub compression,
+// and a rubbing tyre scrapes; a tyre without one never rubs. Launching and then braking hard
+// loads the front springs and lets them back out.
+TEST_F(VehiclePhysicsTest, ATyreRubsItsArchOnlyWhileItsSpringIsPushedInThatFar) {
+  VehicleRig& rig = AddCar();
+  for (int i : {kFrontLeft, kFrontRight}) rig.SetRubCompression(i, 0.006f);
+  Run(2);
+  int rubbing = 0, clear = 0;
+  for (int frame = 0; frame < 600; ++frame) {
+    rig.SetThrottle(frame < 300 ? 1.0f : 0.0f);
+    rig.SetBrake(frame < 300 ? 0.0f : 1.0f);
+    world_->Step(kFrame);
+    for (int i = 0; i < kWheelCount; ++i) {
+      const PhysicsWheel& w = rig.Wheel(i);
+      ASSERT_EQ(w.rubbing, w.grounded && w.compression - rig.RestCompression() >= w.rubCompression) << frame << " " << i;
+      if (w.rubbing) ASSERT_TRUE(w.scraping) << frame;
+      if (i >= kRearLeft) ASSERT_FALSE(w.rubbing) << frame;
+    }
+    (rig.Wheel(kFrontLeft).rubbing ? rubbing : clear) += 1;
+  }
+  EXPECT_GT(rubbing, 5) << "braking never pushed the front springs that far";
+  EXPECT_GT(clear, 5) << "the front tyres rubbed all along";
+  EXPECT_FALSE(rig.Wheel(kRearLeft).scraping) << "a stock ride height never scrapes the body";
+  // Rubbing at rest: a compression below 0; not a number means never.
+  rig.SetRubCompression(kRearLeft, -0.05f);
+  rig.SetRubCompression(kFrontLeft, std::nanf(""));
+  Run(1);
+  EXPECT_TRUE(rig.Wheel(kRearLeft).rubbing && rig.Wheel(kRearLeft).scraping);
+  EXPECT_FALSE(rig.Wheel(kFrontLeft).rubbing);
 }
 
 TEST_F(VehiclePhysicsTest, AtHundredKmhIntoABarrierACarStopsOrBouncesAndNeverPassesThrough) {
