@@ -32,6 +32,8 @@ void Animator::Reset() {
   triggers_.clear();
   warned_.clear();
   state_.clear();
+  stateDef_ = nullptr;
+  clipDef_ = nullptr;
   stateTime_ = 0;
   entered_ = false;
   ++epoch_;
@@ -44,6 +46,10 @@ void Animator::Reset() {
 
 void Animator::Enter(const std::string& state) {
   state_ = state;
+  // Looked up once here, not every frame; a controller is never changed in place, and replacing
+  // it resets the animator, which enters a state again.
+  stateDef_ = controller_ ? controller_->FindState(state_) : nullptr;
+  clipDef_ = stateDef_ && !stateDef_->clip.empty() ? controller_->FindClip(stateDef_->clip) : nullptr;
   stateTime_ = 0;
   entered_ = true;
   ++epoch_;
@@ -106,6 +112,7 @@ void Animator::Play(const std::string& state) {
 }
 
 void Animator::TakeTransitions() {
+  if (triggers_.empty()) return;  // every transition waits for a trigger
   for (auto& t : controller_->transitions) {
     if (!t.from.empty() && t.from != state_) continue;
     auto it = triggers_.find(t.trigger);
@@ -167,10 +174,9 @@ bool Animator::FireEvents(const AnimationClip& clip, double from, double to, boo
 
 void Animator::Advance(double dt) {
   Sync();
-  AnimatorControllerPtr keep = controller_;  // a handler may replace the controller
-  if (!keep || state_.empty()) return;
+  if (!controller_ || state_.empty()) return;
   TakeTransitions();
-  const AnimatorState* st = keep->FindState(state_);
+  const AnimatorState* st = stateDef_;
   if (!st) return;
   double step = dt * speed_ * st->speed;
   if (!(step > 0)) step = 0;  // no reverse playback; NaN plays nothing
@@ -178,8 +184,10 @@ void Animator::Advance(double dt) {
   const bool includeFrom = entered_;
   entered_ = false;
   stateTime_ = to;
-  const AnimationClip* clip = st->clip.empty() ? nullptr : keep->FindClip(st->clip);
+  const AnimationClip* clip = clipDef_;
   if (!clip) return;
+  // An event's handler may replace the controller; this one stays alive until the clip is done.
+  AnimatorControllerPtr keep = clip->events.empty() ? nullptr : controller_;
   if (!FireEvents(*clip, from, to, includeFrom)) return;
   if (!clip->loop && to >= std::max(0.0f, clip->length) && !st->next.empty()) Enter(st->next);
 }

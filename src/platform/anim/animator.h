@@ -68,6 +68,8 @@ class Animator : public Component {
   std::set<std::string, std::less<>> triggers_;
   std::set<std::string, std::less<>> warned_;
   std::string state_;
+  const AnimatorState* stateDef_ = nullptr;  // state_ in the controller, or nullptr
+  const AnimationClip* clipDef_ = nullptr;   // the clip it plays, or nullptr
   double stateTime_ = 0;
   bool entered_ = false;  // the current state's events at time 0 are still due
   const AnimatorController* applied_ = nullptr;
