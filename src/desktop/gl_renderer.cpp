@@ -119,7 +119,9 @@ void main() {
   // Sky reflection, blurred with roughness, weighted by Fresnel.
   vec3 R = reflect(-V, N);
   vec3 Fv = F0 + (max(vec3(1.0 - rough), F0) - F0) * pow(1.0 - NdotV, 5.0);
-  c += sky(R, rough) * Fv * (1.0 - rough * 0.6) * uReflect;
+  // Without reflection detail the surroundings are one even sky colour: no sun glint, no horizon.
+  vec3 env = uReflect > 0.5 ? sky(R, rough) : mix(uHorizon, uZenith, 0.4);
+  c += env * Fv * (1.0 - rough * 0.6);
   for (int i = 0; i < uLightCount; ++i) {
     vec3 d = uLightPos[i] - vPos;
     float dist = length(d);
