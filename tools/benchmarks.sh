@@ -8,6 +8,7 @@ cmake --build --preset release -j4 >/dev/null
 bench=build/release/bench
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
+load="$(cut -d' ' -f1-3 /proc/loadavg)"
 # The store: medians of 3; the frame loop once on this disk's temporary directory and once in memory.
 "$bench/slammed_bench_prefs" --benchmark_filter='MapRead|MapWrite|MemoryRead|SqliteStoreRead|SqliteStoreWrite|SqliteStoreOpen|IntegrityCheck' --benchmark_repetitions=3 \
   --benchmark_report_aggregates_only=true --benchmark_format=json >"$out/prefs.json"
@@ -23,9 +24,10 @@ fi
 "$bench/slammed_bench_start" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
   --benchmark_format=json >"$out/start.json"
 fstype() { df --output=fstype "$1" | tail -n 1; }
-python3 - "$out" BENCHMARKS.md "$disk" "$(fstype "$disk")" "$memory" "$( [ -n "$memory" ] && fstype "$memory")" <<'PY'
+python3 - "$out" BENCHMARKS.md "$disk" "$(fstype "$disk")" "$memory" "$( [ -n "$memory" ] && fstype "$memory")" \
+  "$load" "$(cut -d' ' -f1-3 /proc/loadavg)" <<'PY'
 import json, os, re, sys
-out, path, disk, disk_fs, memory, memory_fs = sys.argv[1:7]
+out, path, disk, disk_fs, memory, memory_fs, load_before, load_after = sys.argv[1:9]
 def medians(name):
     rows = {}
     for r in json.load(open(f"{out}/{name}.json"))["benchmarks"]:
@@ -79,7 +81,8 @@ for launch, what in ((1, "a fresh store"), (2, "a store of 100 000 entries")):
         f"{ms:.1f} ms (/bin/true {true:.2f} ms; then quit and the last save {s[n]['quit_ms']:.1f} ms)",
         f"{ms / 40:.2f} of the goal, {verdict(ms < 40)}", f"{S}")
 section = ("## Store\n\nRegenerate: `tools/benchmarks.sh` (release build; rewrites this section and the Engine one).\n"
-           "Medians of 3 runs on the machine that ran the script.\n\n"
+           f"Medians of 3 runs on the machine that ran the script (load average {load_before} before, "
+           f"{load_after} after: on a shared machine the figures move with it).\n\n"
            "| goal | figure | ratio / verdict | reproduce |\n|---|---|---|---|\n" + "\n".join(rows) + "\n\n"
            "A commit is written to the write-ahead log without a sync (synchronous=NORMAL): once Commit() returns, a "
            "kill of the process loses nothing of it. Checkpoints run on a thread of their own and sync the log before "
