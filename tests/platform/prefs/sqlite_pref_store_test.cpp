@@ -115,8 +115,10 @@ TEST(SqlitePrefStore, CommitPutsTheFrameOnDiskAndNothingReachesItBefore) {
 }
 
 // Keys of any bytes, loaded from the file and then outgrown in one frame: each loaded and each
-// new key keeps its own entry while the index grows under the frame's pending changes.
+// new key keeps its own entry while the index grows under the frame's pending changes. The new
+// keys take the index and the entries past the size from which their blocks are mapped whole.
 TEST(SqlitePrefStore, AStoreLoadedAndThenOutgrownInOneFrameKeepsEveryEntry) {
+  constexpr int kKeys = 40000;
   TempDir dir;
   const fs::path file = dir / "prefs.sqlite3";
   auto key = [](int i) { return i % 7 == 0 ? std::string("k\0", 2) + std::to_string(i) : "key" + std::to_string(i); };
@@ -138,13 +140,13 @@ TEST(SqlitePrefStore, AStoreLoadedAndThenOutgrownInOneFrameKeepsEveryEntry) {
       store->DeleteKey(key(i));
       expected.erase(key(i));
     }
-    for (int i = 300; i < 5000; ++i) {
+    for (int i = 300; i < kKeys; ++i) {
       store->SetFloat(key(i), static_cast<float>(i));
       expected.emplace(key(i), Float(static_cast<float>(i)));
     }
     EXPECT_EQ(store->GetString(key(3), "absent"), "changed");
     EXPECT_FALSE(store->HasKey(key(1)));
-    EXPECT_EQ(store->GetFloat(key(4999), 0.0f), 4999.0f);
+    EXPECT_EQ(store->GetFloat(key(kKeys - 1), 0.0f), static_cast<float>(kKeys - 1));
     store->Commit();
   }
   EXPECT_EQ(OnDisk(file), expected);
