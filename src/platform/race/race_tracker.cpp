@@ -440,18 +440,37 @@ void RaceTracker::PlayerRaceEnd(RacerStatistics& r) {
 }
 
 void RaceTracker::UpdateRanks() {
+  // Last update's order is nearly this one, so an insertion sort from it moves a few racers a
+  // frame and needs no buffer. The racer's index breaks ties, as creation order always did.
+  std::vector<std::size_t>& order = rankOrder_;
+  if (order.size() != racers_.size()) {
+    order.resize(racers_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  }
   std::vector<RacerStatistics*>& v = rankScratch_;
   v.clear();
-  for (auto& ref : racers_)
-    if (RacerStatistics* s = ref.get()) v.push_back(s);
+  for (std::size_t i : order)
+    if (RacerStatistics* s = racers_[i].get()) v.push_back(s);
   auto group = [](const RacerStatistics* s) { return s->finished_ ? (s->knockedOut_ || s->didNotFinish_ ? 2 : 0) : 1; };
-  std::stable_sort(v.begin(), v.end(), [&](const RacerStatistics* a, const RacerStatistics* b) {
+  auto before = [&](const RacerStatistics* a, const RacerStatistics* b) {
     int ga = group(a), gb = group(b);
     if (ga != gb) return ga < gb;
-    if (ga == 1) return a->progress_ > b->progress_;
-    return a->finalRank_ < b->finalRank_;
-  });
+    if (ga == 1 && a->progress_ != b->progress_) return a->progress_ > b->progress_;
+    if (ga != 1 && a->finalRank_ != b->finalRank_) return a->finalRank_ < b->finalRank_;
+    return a->index_ < b->index_;
+  };
+  for (std::size_t i = 1; i < v.size(); ++i) {
+    RacerStatistics* s = v[i];
+    std::size_t j = i;
+    for (; j > 0 && before(s, v[j - 1]); --j) v[j] = v[j - 1];
+    v[j] = s;
+  }
   for (std::size_t i = 0; i < v.size(); ++i) v[i]->rank_ = v[i]->finished_ ? v[i]->finalRank_ : static_cast<int>(i) + 1;
+  // The next update starts from this order; racers since destroyed go last.
+  std::size_t k = 0;
+  for (RacerStatistics* s : v) order[k++] = static_cast<std::size_t>(s->index_);
+  for (std::size_t i = 0; i < racers_.size(); ++i)
+    if (!racers_[i].get()) order[k++] = i;
 }
 
 bool RaceTracker::Respawn(GameObject& car, float collisionFreeSeconds) {

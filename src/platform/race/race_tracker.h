@@ -1,6 +1,7 @@
 // RaceTracker: the racing kit's race manager (preferences, hooks, grid, countdown, laps, ranks, respawn).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,7 @@ class RaceTracker : public Component {
   bool trackCollected_ = false;
   std::vector<Ref<RacerStatistics>> racers_;
   std::vector<RacerStatistics*> rankScratch_;  // UpdateRanks' list, kept between frames
+  std::vector<std::size_t> rankOrder_;         // racers_ indices in the last ranking's order
   Ref<RacerStatistics> player_;
   struct HoldState {
     Ref<RacerStatistics> racer;
