@@ -376,6 +376,8 @@ bool WorkshopOverlay::Press(World& world, float x, float y, float windowWidth, f
 bool WorkshopOverlay::Key(World& world, const SDL_KeyboardEvent& key) {
   const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
   const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+  // Leaving the workshop, or an ad covering it, ends editing the field.
+  if (editing_ && !Shown(world)) editing_ = false;
   if (editing_) {
     switch (key.keysym.sym) {
       case SDLK_BACKSPACE:
