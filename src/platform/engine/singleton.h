@@ -3,6 +3,7 @@
 // loaded scenes (then cached).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -19,7 +20,16 @@ class SceneSingleton {
     World* w = World::Current();
     // One of another world (an older one still alive) is not this world's.
     if (cached_ && &cached_->world() != w) cached_ = nullptr;
-    if (!cached_) cached_ = w ? w->FindObjectOfType<T>() : nullptr;
+    if (!cached_ && w) {
+      // A search that found none stays true until the world gains a component or shows an
+      // object: a map without a workshop is not searched for one every frame.
+      if (missWorld_ == w->Serial() && missGeneration_ == w->SearchGeneration()) return nullptr;
+      cached_ = w->FindObjectOfType<T>();
+      if (!cached_) {
+        missWorld_ = w->Serial();
+        missGeneration_ = w->SearchGeneration();
+      }
+    }
     return cached_.get();
   }
   // The instance, else MissingPartError "<who>: the loaded scenes have no <T>".
@@ -32,6 +42,8 @@ class SceneSingleton {
 
  private:
   static inline Ref<T> cached_;
+  static inline std::uint64_t missWorld_ = 0;  // the world and generation of the last search that found none
+  static inline std::uint64_t missGeneration_ = 0;
 };
 
 }  // namespace slammed

@@ -83,6 +83,8 @@ long long World::PriorityOfRef(const Ref<Component>& r) { return PriorityOf(r.ge
 
 World::World(std::unique_ptr<PrefStore> prefs, WorldSettings settings)
     : prefs_(std::move(prefs)), settings_(settings), random_(settings.seed) {
+  static std::uint64_t worlds = 0;
+  serial_ = ++worlds;
   persistent_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad");
   CurrentStack().push_back(this);
 }
@@ -273,6 +275,7 @@ void World::RemoveFrameService(FrameService* service) {
 // ---- lifecycle ----
 
 void World::Register(Component& c) {
+  ++searchGeneration_;
   c.seq_ = nextSeq_++;
   c.orderPriority_ = c.ExecutionOrder();
   if (Building()) {
@@ -790,6 +793,7 @@ void World::AdvanceLoads() {
 }
 
 void World::DontDestroyOnLoad(GameObject& object) {
+  ++searchGeneration_;  // its place in the search order changes
   GameObject* root = &object;
   while (root->parent_) root = root->parent_;
   Scene* from = root->scene_;

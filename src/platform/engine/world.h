@@ -208,6 +208,13 @@ class World {
   // True while a frame or a guarded callback runs (structural changes are then queued).
   bool InCallback() const { return inFrame_ || callbackDepth_ > 0; }
 
+  // A number no other world of this process has had.
+  std::uint64_t Serial() const { return serial_; }
+  // Grows whenever a search of the active components could find more than before: a component
+  // added, an object shown or moved. Equal numbers mean a search that found none still would.
+  std::uint64_t SearchGeneration() const { return searchGeneration_; }
+  void NoteSearchable() { ++searchGeneration_; }
+
   // While building (scene load, template copy) new components wait for Activate.
   bool Building() const { return building_ > 0; }
   // Builds into a scene that is never loaded: no lifecycle step runs, and whatever fn built is
@@ -326,6 +333,8 @@ class World {
   std::string deferredLoad_;
   RoutineSlot* runningRoutine_ = nullptr;
   std::uint64_t nextSeq_ = 1;
+  std::uint64_t serial_;
+  std::uint64_t searchGeneration_ = 1;
   std::uint64_t nextInvoke_ = 1;
 
   std::unique_ptr<Scene> persistent_;

@@ -52,6 +52,26 @@ TEST(EngineScenes, InstanceIsCachedAndFoundAgainAfterASceneChangeOrADestroy) {
   w->Destroy(*w->ActiveScene()->Find("M3"));
   w->Step(1.0 / 60);
   EXPECT_EQ(SceneSingleton<Manager>::Instance(), nullptr);
+
+  // A search that found none is not repeated, yet whatever could change its answer is seen.
+  GameObject& hidden = w->CreateObject("Hidden");
+  hidden.SetActive(false);
+  hidden.AddComponent<Manager>().id = 4;
+  EXPECT_EQ(SceneSingleton<Manager>::Instance(), nullptr);
+  hidden.SetActive(true);
+  ASSERT_NE(SceneSingleton<Manager>::Instance(), nullptr);
+  EXPECT_EQ(SceneSingleton<Manager>::Instance()->id, 4);
+  GameObject& shut = w->CreateObject("Shut");
+  shut.SetActive(false);
+  w->Destroy(hidden);
+  w->Step(1.0 / 60);
+  EXPECT_EQ(SceneSingleton<Manager>::Instance(), nullptr);
+  w->CreateObject("Inner").AddComponent<Manager>().id = 5;
+  w->ActiveScene()->Find("Inner")->SetParent(&shut);
+  EXPECT_EQ(SceneSingleton<Manager>::Instance(), nullptr);
+  w->CreateObject("Late").AddComponent<Manager>().id = 6;
+  ASSERT_NE(SceneSingleton<Manager>::Instance(), nullptr);
+  EXPECT_EQ(SceneSingleton<Manager>::Instance()->id, 6);
 }
 
 // The cache never answers another world's component: a newer world finds its own, or none.
