@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <iostream>
@@ -128,6 +129,15 @@ void BM_Frame_SixCarRace(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_Frame_SixCarRace)->Unit(benchmark::kMillisecond);
+
+// The default race frame with multisampling forced on where GL draws on the CPU, which the game
+// leaves off there: what ultra would cost on this machine with it.
+void BM_Frame_SixCarRace_SoftwareMultisampling(benchmark::State& state) {
+  setenv("SLAMMED_SOFTWARE_MSAA", "1", 1);
+  BM_Frame_SixCarRace(state);
+  unsetenv("SLAMMED_SOFTWARE_MSAA");
+}
+BENCHMARK(BM_Frame_SixCarRace_SoftwareMultisampling)->Unit(benchmark::kMillisecond);
 
 // The same race frame at each quality level (0 low to 3 ultra: samples, shadows, flares,
 // reflections, render scale); the last argument adds the rear-view mirror and the motion blur.

@@ -2,6 +2,7 @@
 #include "desktop/render_targets.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -56,7 +57,19 @@ GLuint Shader(GLenum kind, const char* src) {
 
 }  // namespace
 
+bool SoftwareRasterizer() {
+  const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string name = r ? r : "";
+  return name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+         name.find("swrast") != std::string::npos;
+}
+
 int MaxSamples() {
+  // On a rasterizer that runs on the CPU, multisampling costs as much again as the rest of the frame
+  // (2 samples as much as 4), taking a six-car race at 1280 x 720 from about 13 ms to 22 ms: there the
+  // scene is drawn without it unless SLAMMED_SOFTWARE_MSAA=1 asks for it.
+  const char* ask = std::getenv("SLAMMED_SOFTWARE_MSAA");
+  if ((!ask || std::string(ask) != "1") && SoftwareRasterizer()) return 0;
   GLint n = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &n);
   return std::max(0, static_cast<int>(n));

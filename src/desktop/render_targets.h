@@ -47,7 +47,11 @@ class Compositor {
   GLuint program_ = 0, vao_ = 0;
 };
 
-// The most samples the driver offers for a multisampled framebuffer.
+// Whether GL draws on the CPU (Mesa's llvmpipe or softpipe).
+bool SoftwareRasterizer();
+
+// The most samples the driver offers for a multisampled framebuffer; 0 on a software rasterizer
+// unless the environment sets SLAMMED_SOFTWARE_MSAA=1.
 int MaxSamples();
 
 }  // namespace slammed::desktop
