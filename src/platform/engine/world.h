@@ -205,6 +205,8 @@ class World {
   // Runs fn inside the error boundary: a thrown error is logged once with `what`, and the
   // caller goes on. Returns false when fn threw.
   bool Guard(std::string_view what, const std::function<void()>& fn);
+  // Guard for one step of `c`; the log text is only built when the step throws.
+  bool GuardStep(Component& c, std::string_view step, const std::function<void()>& fn);
   // True while a frame or a guarded callback runs (structural changes are then queued).
   bool InCallback() const { return inFrame_ || callbackDepth_ > 0; }
 
@@ -282,8 +284,6 @@ class World {
   std::string Describe(const Component& c, std::string_view step) const;
   // Describe(c, step) and the error `what`, without the opening by which `what` may name c again.
   std::string Failure(const Component& c, std::string_view step, std::string_view what) const;
-  // Guard for one step of `c`; the log text is only built when the step throws.
-  bool GuardStep(Component& c, std::string_view step, const std::function<void()>& fn);
   void CancelInvokesOf(const Component* c);
   void EndBuild(const std::vector<GameObject*>& roots);
 

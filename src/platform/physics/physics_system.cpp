@@ -123,6 +123,9 @@ struct PhysicsSystem::Impl {
   // ReportContacts' lists, kept between frames.
   std::vector<FoundContact> found;
   std::vector<std::pair<std::uintptr_t, std::uintptr_t>> nowKeys, knownKeys;
+  // The contacts begun this frame and one object's receivers while they are told (reused).
+  std::vector<Contact> begun;
+  std::vector<Ref<Component>> receivers;
   btNodeStack treeStack;                         // CollectSolids' walk
 
   PhysicsSystem* owner = nullptr;
@@ -471,23 +474,27 @@ bool PhysicsSystem::Qualifies(const Collider& a, const Collider& b) const {
 }
 
 void PhysicsSystem::Report(Collider& self, Collider& other) {
-  std::vector<GameObject*> objects{&self.gameObject()};
+  GameObject* objects[2] = {&self.gameObject(), nullptr};
   if (Rigidbody* rb = self.AttachedRigidbody())
-    if (&rb->gameObject() != &self.gameObject()) objects.push_back(&rb->gameObject());
+    if (&rb->gameObject() != &self.gameObject()) objects[1] = &rb->gameObject();
   Ref<Collider> selfRef(self), otherRef(other);
+  std::vector<Ref<Component>>& receivers = impl_->receivers;
   for (GameObject* o : objects) {
-    std::vector<Ref<Component>> receivers;
+    if (!o) continue;
+    receivers.clear();
     for (auto& c : o->Components()) receivers.emplace_back(c.get());
     for (auto& r : receivers) {
       // A handler may hide or destroy either side; then the contact's remaining calls are dropped.
-      if (!selfRef || !otherRef || !self.gameObject().ActiveInHierarchy() || !other.gameObject().ActiveInHierarchy())
+      if (!selfRef || !otherRef || !self.gameObject().ActiveInHierarchy() || !other.gameObject().ActiveInHierarchy()) {
+        receivers.clear();
         return;
+      }
       Component* c = r.get();
       if (!c) continue;
-      world_->Guard(std::string(c->TypeName()) + ".OnTriggerEnter on \"" + c->gameObject().Path() + "\"",
-                    [&] { c->OnTriggerEnter(other); });
+      world_->GuardStep(*c, "OnTriggerEnter", [&] { c->OnTriggerEnter(other); });
     }
   }
+  receivers.clear();
 }
 
 void PhysicsSystem::SyncAll() {
@@ -582,7 +589,8 @@ void PhysicsSystem::ReportContacts() {
   for (const Contact& c : contacts_) im.knownKeys.push_back(keyOf(c.key));
   std::sort(im.knownKeys.begin(), im.knownKeys.end());
 
-  std::vector<Contact> begun;
+  std::vector<Contact>& begun = im.begun;
+  begun.clear();
   for (const FoundContact& f : now) {
     if (!std::binary_search(im.knownKeys.begin(), im.knownKeys.end(), keyOf(f.key)))
       begun.push_back({f.key, Ref<Collider>(const_cast<Collider*>(f.key.first)), Ref<Collider>(const_cast<Collider*>(f.key.second))});
@@ -594,6 +602,7 @@ void PhysicsSystem::ReportContacts() {
     if (!c.a || !c.b) continue;
     Report(*c.b, *c.a);
   }
+  begun.clear();
 }
 
 namespace {

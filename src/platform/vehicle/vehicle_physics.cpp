@@ -25,7 +25,8 @@ namespace {
 // them (the broadphase walked once, not once a wheel).
 class WheelRaycaster : public btVehicleRaycaster {
  public:
-  WheelRaycaster(PhysicsSystem& physics, btRigidBody& self) : physics_(physics), self_(self) {}
+  // Room for the objects round a car in a crowded pack, so a race frame does not grow the list.
+  WheelRaycaster(PhysicsSystem& physics, btRigidBody& self) : physics_(physics), self_(self) { near_.reserve(32); }
 
   void Gather(const btVector3& lo, const btVector3& hi) {
     auto [group, mask] = Filter();
