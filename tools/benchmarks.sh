@@ -130,7 +130,7 @@ row("teardown linear: 300 cars vs 100", f"{ms('BM_RaceTearDown/300'):.1f} ms / {
     f"{ms('BM_RaceTearDown/300') / ms('BM_RaceTearDown/100'):.1f}x for 3x the cars", f"{P} --benchmark_filter=RaceTearDown")
 for name, what in (("BM_AllocsMenuFrame", "menu"), ("BM_AllocsWorkshopFrame", "idle workshop"), ("BM_AllocsRaceFrame", "shipped race")):
     a = allocs(name)
-    row(f"zero heap allocations in a steady {what} frame", f"{a:.1f} allocations a frame", "met" if a == 0 else "not met", f"{A} --benchmark_filter={name}")
+    row(f"zero heap allocations in a steady {what} frame", (f"{a:.1f}" if a == 0 or a >= 0.05 else f"{a:.4f}") + " allocations a frame", "met" if a == 0 else "not met", f"{A} --benchmark_filter={name}")
 worst = max(per_car(n) for n in (10, 100, 1000))
 row("game logic apart from physics under 1 us per car per frame, flat from 10 to 1 000 cars",
     f"{per_car(10):.2f} / {per_car(100):.2f} / {per_car(1000):.2f} us per car (10 / 100 / 1 000 cars)",
