@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 
+#include "kit/console_game.h"
 #include "app/console.h"
 #include "app/game.h"
 #include "frontend/drive_input.h"
@@ -63,12 +64,10 @@ TEST(DriveInput, KeysRampUpAndLetGoAndThePadWinsWhenItAsksForMore) {
 }
 
 TEST(DriveInput, TheKeysDriveThePlayersCarOnTheRaceMapUnlessItDrivesItself) {
-  GameOptions options;
-  options.store = std::make_unique<MemoryPrefStore>();
-  Game game(std::move(options));
-  World& world = game.GetWorld();
-  std::ostringstream out;
-  Console console(world, out, game.Hooks(), GameCommands());
+  ConsoleGame session;
+  World& world = session.world;
+  std::ostringstream& out = session.out;
+  Console& console = session.console;
   ASSERT_TRUE(console.RunLine("tap Correr", 1)) << out.str();
   ASSERT_TRUE(console.RunLine("wait 8", 2)) << out.str();
   RaceTracker* race = RaceTracker::Instance();

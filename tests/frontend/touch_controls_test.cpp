@@ -7,6 +7,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "kit/console_game.h"
 #include "app/console.h"
 #include "app/game.h"
 #include "frontend/touch_controls.h"
@@ -64,12 +65,10 @@ TEST(OnScreenControls, EachSchemeShowsItsOwnSteeringAndThePedalsWithinTheWindow)
 }
 
 TEST(OnScreenControls, TheyKeepClearOfTheButtonsOfTheRaceAndTheFreeMap) {
-  GameOptions options;
-  options.store = std::make_unique<MemoryPrefStore>();
-  Game game(std::move(options));
-  World& world = game.GetWorld();
-  std::ostringstream out;
-  Console console(world, out, game.Hooks(), GameCommands());
+  ConsoleGame session;
+  World& world = session.world;
+  std::ostringstream& out = session.out;
+  Console& console = session.console;
   ASSERT_TRUE(console.RunLine("tap Correr", 1)) << out.str();
   ASSERT_TRUE(console.RunLine("wait 6", 2)) << out.str();
   for (const char* map : {"race", "free map"}) {
