@@ -1,6 +1,8 @@
 // OpenGL drawing of the front end's frame description.
 #include "desktop/gl_renderer.h"
 
+#include "desktop/gl_program.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>
@@ -243,38 +245,7 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum kind, const std::string& src) {
-  GLuint s = glCreateShader(kind);
-  const char* p = src.c_str();
-  glShaderSource(s, 1, &p, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    throw std::runtime_error(std::string("shader: ") + log);
-  }
-  return s;
-}
-
-GLuint Program(const std::string& vs, const std::string& fs) {
-  GLuint p = glCreateProgram();
-  GLuint a = Compile(GL_VERTEX_SHADER, vs), b = Compile(GL_FRAGMENT_SHADER, fs);
-  glAttachShader(p, a);
-  glAttachShader(p, b);
-  glLinkProgram(p);
-  glDeleteShader(a);
-  glDeleteShader(b);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    throw std::runtime_error(std::string("shader link: ") + log);
-  }
-  return p;
-}
+GLuint Program(const std::string& vs, const std::string& fs) { return BuildProgram(vs, fs, "scene"); }
 
 GLint U(GLuint p, const char* name) { return glGetUniformLocation(p, name); }
 void Set(GLuint p, const char* n, glm::vec3 v) { glUniform3fv(U(p, n), 1, glm::value_ptr(v)); }

@@ -1,6 +1,8 @@
 // Framebuffers for the scene and the mirror, and the composite pass with its radial speed blur.
 #include "desktop/render_targets.h"
 
+#include "desktop/gl_program.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
@@ -39,21 +41,6 @@ void main() {
   fragColor = vec4(c / float(uSamples), 1.0);
 }
 )";
-
-GLuint Shader(GLenum kind, const char* src) {
-  GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    glDeleteShader(s);
-    throw std::runtime_error(std::string("composite shader: ") + log);
-  }
-  return s;
-}
 
 }  // namespace
 
@@ -143,25 +130,7 @@ GLuint SceneTarget::Resolve() {
 }
 
 Compositor::Compositor() {
-  GLuint a = Shader(GL_VERTEX_SHADER, kVs), b = 0;
-  try {
-    b = Shader(GL_FRAGMENT_SHADER, kFs);
-  } catch (...) {
-    glDeleteShader(a);
-    throw;
-  }
-  program_ = glCreateProgram();
-  glAttachShader(program_, a);
-  glAttachShader(program_, b);
-  glLinkProgram(program_);
-  glDeleteShader(a);
-  glDeleteShader(b);
-  GLint ok = 0;
-  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    glDeleteProgram(program_);
-    throw std::runtime_error("composite shader does not link");
-  }
+  program_ = BuildProgram(kVs, kFs, "composite");
   glGenVertexArrays(1, &vao_);
 }
 
