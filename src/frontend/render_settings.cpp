@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/engine/world.h"
+#include "platform/race/race_tracker.h"
 #include "platform/render/post_process.h"
 #include "platform/vehicle/chase_camera.h"
 #include "platform/vehicle/vehicle_rig.h"
@@ -77,7 +78,10 @@ RenderSettings ReadRenderSettings(const World& world, const CameraState& camera,
   if (!car) car = FocusCar(world);
   if (!car) return s;
   s.motionBlur = MotionBlurAmount(world, car, s.blurSamples);
-  if (mirrors) s.mirror = RearView(*car);
+  // No mirror over the results: the player's race is over.
+  const RaceTracker* race = RaceTracker::Instance();
+  const bool raceOver = race && race->Player() && race->Player()->Finished();
+  if (mirrors && !raceOver) s.mirror = RearView(*car);
   return s;
 }
 

@@ -11,6 +11,7 @@
 #include "frontend/drive_input.h"
 #include "frontend/imgui_frame.h"
 #include "frontend/race_screens.h"
+#include "frontend/render_settings.h"
 #include "frontend/ui_layout.h"
 #include "platform/prefs/memory_pref_store.h"
 #include "platform/race/race_tracker.h"
@@ -59,11 +60,15 @@ TEST(RaceScreens, ReversingDownTheTrackIsTheWrongWayAndEveryScreenDraws) {
   EXPECT_TRUE(WrongWay(*race));
   const int racing = drawn();
   EXPECT_GT(racing, 0);
+  // The rear-view mirror, when its option is on, shows while racing and not over the results.
+  const auto mirrorShown = [&] { return ReadRenderSettings(world, CameraState{}, true).mirror.has_value(); };
+  EXPECT_TRUE(mirrorShown());
 
   // The results once the player's race is over (here: never finished).
   ASSERT_TRUE(console.RunLine("wait 400", 4)) << out.str();
   ASSERT_TRUE(race->Player()->Finished());
   EXPECT_FALSE(WrongWay(*race));
+  EXPECT_FALSE(mirrorShown());
   EXPECT_GT(drawn(), 0);
   // The results lie below the scene's race-completed text and its button, inside the window,
   // on small and large, wide and square windows.
