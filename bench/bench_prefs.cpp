@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench_dir.h"
 #include "platform/prefs/memory_pref_store.h"
 #include "platform/prefs/sqlite_pref_store.h"
 
@@ -55,21 +56,10 @@ const std::vector<std::string>& Keys() {
   return keys;
 }
 
-class BenchDir {
+// This benchmark's temporary directory.
+class BenchDir : public bench::BenchDir {
  public:
-  BenchDir() {
-    std::string pattern = (fs::temp_directory_path() / "slammed-bench-prefs-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary directory");
-    path_ = pattern;
-  }
-  ~BenchDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  fs::path File() const { return path_ / "prefs.sqlite3"; }
-
- private:
-  fs::path path_;
+  BenchDir() : bench::BenchDir("prefs") {}
 };
 
 void Fill(PrefStore& store) {

@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "bench_dir.h"
 #include "platform/prefs/sqlite_pref_store.h"
 
 extern char** environ;
@@ -25,21 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class BenchDir {
+// This benchmark's temporary directory.
+class BenchDir : public bench::BenchDir {
  public:
-  BenchDir() {
-    std::string pattern = (fs::temp_directory_path() / "slammed-bench-start-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary directory");
-    path_ = pattern;
-  }
-  ~BenchDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
+  BenchDir() : bench::BenchDir("start") {}
 };
 
 // A launched process whose standard output comes through a pipe.
