@@ -73,11 +73,15 @@ void DrawMap(const RaceTracker& race, ImDrawList& list, float w, float h) {
   }
 }
 
-// The lowest window row of the scene's own widgets in the upper part of the window across
-// x0..x1 (the race-completed text and its way back to the menu), or 0.
-float WidgetsBottom(const World& world, float w, float h, float x0, float x1) {
+// The window rows the scene's own drawn widgets leave free across x0..x1: below those in the upper
+// part of the window (the race-completed text and its way back to the menu) and above those in the
+// lower part (the camera panel in a bottom corner).
+struct FreeBand {
+  float top = 0, bottom;
+};
+FreeBand WidgetsFreeBand(const World& world, float w, float h, float x0, float x1) {
   const UiView view = ViewForWindow(w, h);
-  float bottom = 0;
+  FreeBand band{0, h};
   for (const UiNode& n : VisibleUiNodes(world)) {
     const auto* text = n.object->GetComponent<slammed::Text>();
     const auto* image = n.object->GetComponent<slammed::Image>();
@@ -85,10 +89,11 @@ float WidgetsBottom(const World& world, float w, float h, float x0, float x1) {
                        (image && image->IsActiveAndEnabled() && image->color.a > 0);
     if (!drawn) continue;
     const Vec2 a = view.ToWindow({n.rect.min.x, n.rect.Max().y}), b = view.ToWindow({n.rect.Max().x, n.rect.min.y});
-    if (b.x < x0 || a.x > x1 || a.y > h * 0.6f || b.y - a.y > h * 0.5f) continue;
-    bottom = std::max(bottom, b.y);
+    if (b.x < x0 || a.x > x1 || b.y - a.y > h * 0.5f) continue;
+    if (a.y > h * 0.6f) band.bottom = std::min(band.bottom, a.y);
+    else band.top = std::max(band.top, b.y);
   }
-  return bottom;
+  return band;
 }
 
 void DrawResults(const World& world, const RaceTracker& race, const RacerStatistics& player, ImDrawList& list, float w,
@@ -96,15 +101,18 @@ void DrawResults(const World& world, const RaceTracker& race, const RacerStatist
   const auto standings = race.Standings();
   const float rows = static_cast<float>(standings.size()) + 5.5f;
   float size = std::max(14.0f, h / 32);
-  // Below the scene's race-completed text and its way back to the menu, which stay usable; the
-  // table shrinks to fit what is left of the window.
+  // Below the scene's race-completed text and its way back to the menu and above its bottom
+  // panels, which stay usable; the table shrinks to fit what is left of the window.
   const float widest = std::min(w * 0.9f, size * 30);
-  const float top = std::max(h * 0.02f, WidgetsBottom(world, w, h, (w - widest) / 2, (w + widest) / 2) + h * 0.02f);
-  size = std::max(6.0f, std::min(size, (h * 0.98f - top) / (rows * 1.5f)));
+  const FreeBand band = WidgetsFreeBand(world, w, h, (w - widest) / 2, (w + widest) / 2);
+  const float top = std::max(h * 0.02f, band.top + h * 0.02f);
+  const float floor = std::max(top, std::min(h * 0.98f, band.bottom - h * 0.02f));
+  size = std::max(6.0f, std::min(size, (floor - top) / (rows * 1.5f)));
   const float line = size * 1.5f;
   const float panelW = std::min(w * 0.9f, size * 30);
   const float panelH = line * rows;
-  const ImVec2 a{(w - panelW) / 2, std::min(std::max(top, h * 0.5f), h * 0.98f - panelH)}, b{a.x + panelW, a.y + panelH};
+  const ImVec2 a{(w - panelW) / 2, std::max(top, std::min(std::max(top, h * 0.5f), floor - panelH))},
+      b{a.x + panelW, a.y + panelH};
   list.AddRectFilled(a, b, IM_COL32(0, 0, 0, 190), size * 0.5f);
   float y = a.y + size * 0.6f;
   const bool won = player.Won();
