@@ -1,4 +1,5 @@
-// A private temporary directory for one benchmark's store files, removed at the end.
+// Store files for the benchmarks: a private temporary directory removed at the end, and a store
+// filled as a player's grows.
 #pragma once
 
 #include <stdlib.h>
@@ -7,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+
+#include "platform/prefs/sqlite_pref_store.h"
 
 namespace slammed::bench {
 
@@ -31,5 +34,18 @@ class BenchDir {
  private:
   std::filesystem::path path_;
 };
+
+// Writes `entries` entries into the store file `file`: per-car tuning floats, flags and packed colours.
+inline void WriteStore(const std::filesystem::path& file, int entries) {
+  auto store = SqlitePrefStore::Open(file);
+  for (int i = 0; i < entries; ++i) {
+    const std::string car = std::to_string(i / 24) + "_" + std::to_string(i % 3);
+    switch (i % 3) {
+      case 0: store->SetFloat("FrontSuspensionsDistance_" + car + "_" + std::to_string(i), 0.4f); break;
+      case 1: store->SetInt("roda_carro" + car + "_" + std::to_string(i), i); break;
+      default: store->SetString("corCarro" + car + "_" + std::to_string(i), "AM3MzD3NzEw+mpmZPgAAgD8="); break;
+    }
+  }
+}
 
 }  // namespace slammed::bench

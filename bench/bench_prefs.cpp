@@ -169,18 +169,8 @@ fs::path StoreOf(int entries) {
   static BenchDir dir;
   static std::map<int, fs::path> made;
   if (auto it = made.find(entries); it != made.end()) return it->second;
-  const fs::path file = dir.File().parent_path() / ("open-" + std::to_string(entries) + ".sqlite3");
-  {
-    auto store = SqlitePrefStore::Open(file);
-    for (int i = 0; i < entries; ++i) {
-      const std::string car = std::to_string(i / 24) + "_" + std::to_string(i % 3);
-      switch (i % 3) {
-        case 0: store->SetFloat("FrontSuspensionsDistance_" + car + "_" + std::to_string(i), 0.4f); break;
-        case 1: store->SetInt("roda_carro" + car + "_" + std::to_string(i), i); break;
-        default: store->SetString("corCarro" + car + "_" + std::to_string(i), "AM3MzD3NzEw+mpmZPgAAgD8="); break;
-      }
-    }
-  }
+  const fs::path file = dir.Path() / ("open-" + std::to_string(entries) + ".sqlite3");
+  bench::WriteStore(file, entries);
   made.emplace(entries, file);
   return file;
 }

@@ -81,18 +81,7 @@ class Child {
   int out_ = -1;
 };
 
-// A store as a player's grows: per-car tuning floats, flags and packed colours.
-void WriteStore(const fs::path& file, int entries) {
-  auto store = SqlitePrefStore::Open(file);
-  for (int i = 0; i < entries; ++i) {
-    const std::string car = std::to_string(i / 24) + "_" + std::to_string(i % 3);
-    switch (i % 3) {
-      case 0: store->SetFloat("FrontSuspensionsDistance_" + car + "_" + std::to_string(i), 0.4f); break;
-      case 1: store->SetInt("roda_carro" + car + "_" + std::to_string(i), i); break;
-      default: store->SetString("corCarro" + car + "_" + std::to_string(i), "AM3MzD3NzEw+mpmZPgAAgD8="); break;
-    }
-  }
-}
+using bench::WriteStore;
 
 enum Launch { kTrue = 0, kFreshStore = 1, kLargeStore = 2 };
 constexpr int kLargeEntries = 100000;
