@@ -18,21 +18,9 @@
 #include <vector>
 
 #include "bench_dir.h"
+#include "counting_allocator.h"
 #include "platform/prefs/memory_pref_store.h"
 #include "platform/prefs/sqlite_pref_store.h"
-
-// Every allocation of the process is counted, so a benchmark can report allocations per entry.
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace slammed {
 namespace {
@@ -184,9 +172,9 @@ void BM_SqliteStoreOpen(benchmark::State& state) {
   const fs::path file = StoreOf(entries);
   std::uint64_t allocations = 0;
   for (auto _ : state) {
-    const std::uint64_t before = g_allocations.load();
+    const std::uint64_t before = bench::Allocations();
     auto store = SqlitePrefStore::Open(file, check);
-    allocations += g_allocations.load() - before;
+    allocations += bench::Allocations() - before;
     state.PauseTiming();
     store.reset();
     state.ResumeTiming();
