@@ -1,4 +1,4 @@
-// Mixer cost per second of audio: a race's worth of engines, whistles and squeal, and the sound
+// Mixer cost per second of audio: a race's worth of engines, whistles, squeal and scraping, and the sound
 // system's three filtered speakers with the car-speaker shaping.
 #include <benchmark/benchmark.h>
 
@@ -20,6 +20,7 @@ AudioSnapshot Race(int cars) {
     s.engines.push_back({.id = 100u + i, .rpm = 2500.0f + 500.0f * i, .load = 0.8f, .volume = 0.6f, .cylinders = 4 + 2 * (i % 3)});
     s.turbos.push_back({.id = 200u + i, .pitch = 1.6f, .volume = 0.4f, .blowOffVolume = 0.5f});
     s.squeals.push_back({.id = 300u + i, .slip = 0.5f, .volume = 0.5f});
+    s.scrapes.push_back({.id = 600u + i, .contact = 0.5f, .speed = 20, .volume = 0.5f});
   }
   return s;
 }

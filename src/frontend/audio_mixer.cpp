@@ -1,4 +1,5 @@
-// The mixer's synthesis: engine firing pulses, whistle, blow-off, squeal, songs, filters, speaker.
+// The mixer's synthesis: engine firing pulses, whistle, blow-off, squeal, scraping, songs, filters,
+// speaker.
 #include "frontend/audio_mixer.h"
 
 #include <algorithm>
@@ -279,6 +280,39 @@ void AudioMixer::RenderSqueal(Squeal& s, const SquealVoice& v, int frames) {
   s.pan = v.pan;
 }
 
+// Metal and plastic dragged over asphalt: noise between about 250 Hz and a cut-off that rises with
+// the speed, roughened by a wandering grain and sparse crackles of grit, louder the more corners
+// touch and the faster they slide (full from 8 m/s).
+void AudioMixer::RenderScrape(Scrape& s, const ScrapeVoice& v, int frames) {
+  const float sr = static_cast<float>(rate_);
+  const float speed = std::clamp(v.speed, 0.0f, 60.0f);
+  const float target = v.volume * std::sqrt(std::clamp(v.contact, 0.0f, 1.0f)) * std::min(1.0f, speed / 8);
+  s.low.LowPass(std::min(1400 + 120 * speed, 0.4f * sr), 0.9f, sr);
+  s.high.HighPass(250, 0.7071f, sr);
+  const float startGain = s.gain;
+  const float startPan = s.gain > 0 ? s.pan : v.pan;
+  const float inv = 1.0f / static_cast<float>(frames);
+  // Crackles come more often the faster the part slides; each dies away in a few milliseconds.
+  const float crackleChance = std::min(0.02f, (20 + 8 * speed) / sr);
+  const float crackleDecay = std::exp(-1.0f / (0.003f * sr));
+  for (int i = 0; i < frames; ++i) {
+    const float k = static_cast<float>(i + 1) * inv;
+    const float gain = startGain + (target - startGain) * k;
+    if (--s.grainLeft <= 0) {
+      s.grainTarget = 0.55f + 0.45f * std::fabs(Noise(s.noise));
+      s.grainLeft = static_cast<int>(0.012f * sr);
+    }
+    s.grain += (s.grainTarget - s.grain) * 0.002f;
+    if (0.5f + 0.5f * Noise(s.noise) < crackleChance) s.crackle = 1;
+    const float x = s.high.Run(s.low.Run(Noise(s.noise)));
+    const float grit = s.crackle * Noise(s.noise);
+    s.crackle *= crackleDecay;
+    Place(i, Flush(gain * (0.55f * s.grain * x + 0.35f * grit)), startPan + (v.pan - startPan) * k);
+  }
+  s.gain = target;
+  s.pan = v.pan;
+}
+
 void AudioMixer::RenderMusic(Music& s, const MusicVoice& v, std::uint64_t serial, int frames, float* bus) {
   const float sr = static_cast<float>(rate_);
   // Follow the source's clock: a seek, a restart or drift past a fifth of a second jumps.
@@ -307,7 +341,7 @@ void AudioMixer::RenderMusic(Music& s, const MusicVoice& v, std::uint64_t serial
 void AudioMixer::Render(const AudioSnapshot& snapshot, float* out, int frames) {
   if (!out || frames <= 0) return;
   // Voices are matched by id once per call; the ones not found again are let go.
-  std::array<bool, kMaxVoices> engineSeen{}, turboSeen{}, squealSeen{}, musicSeen{};
+  std::array<bool, kMaxVoices> engineSeen{}, turboSeen{}, squealSeen{}, scrapeSeen{}, musicSeen{};
   auto seen = [](auto& states, auto& flags, std::uint64_t id) -> decltype(&states[0]) {
     auto* s = Claim(states, id);
     if (s) flags[static_cast<std::size_t>(s - states.data())] = true;
@@ -326,6 +360,8 @@ void AudioMixer::Render(const AudioSnapshot& snapshot, float* out, int frames) {
       if (Turbo* s = seen(turbos_, turboSeen, v.id)) RenderTurbo(*s, v, n);
     for (const SquealVoice& v : snapshot.squeals)
       if (Squeal* s = seen(squeals_, squealSeen, v.id)) RenderSqueal(*s, v, n);
+    for (const ScrapeVoice& v : snapshot.scrapes)
+      if (Scrape* s = seen(scrapes_, scrapeSeen, v.id)) RenderScrape(*s, v, n);
     bool system = false;
     for (const MusicVoice& v : snapshot.music)
       if (Music* s = seen(music_, musicSeen, v.id)) {
@@ -354,6 +390,7 @@ void AudioMixer::Render(const AudioSnapshot& snapshot, float* out, int frames) {
   release(engines_, engineSeen);
   release(turbos_, turboSeen);
   release(squeals_, squealSeen);
+  release(scrapes_, scrapeSeen);
   release(music_, musicSeen);
   if (!snapshot.realisticSpeaker) {
     speakerLow_.Reset();

@@ -1,4 +1,4 @@
-// The game's mixer: synthesizes engine notes, turbo whistles, blow-offs, tyre squeal and the
+// The game's mixer: synthesizes engine notes, turbo whistles, blow-offs, tyre squeal, scraping and the
 // project's own music from AudioSnapshots, with the music's filters and the car speaker shaping.
 #pragma once
 
@@ -63,6 +63,16 @@ class AudioMixer {
     float gain = 0, pan = 0;
     std::uint32_t noise = 11;
   };
+  struct Scrape {
+    std::uint64_t id = 0;
+    bool used = false;
+    float gain = 0, pan = 0;
+    float grain = 1, grainTarget = 1;  // the grind's roughness, wandering from moment to moment
+    float crackle = 0;                 // envelope of the last grit crackle
+    int grainLeft = 0;
+    Biquad low, high;
+    std::uint32_t noise = 13;
+  };
   struct Music {
     std::uint64_t id = 0;
     bool used = false;
@@ -78,6 +88,7 @@ class AudioMixer {
   void RenderEngine(Engine& s, const EngineVoice& v, int frames);
   void RenderTurbo(Turbo& s, const TurboVoice& v, int frames);
   void RenderSqueal(Squeal& s, const SquealVoice& v, int frames);
+  void RenderScrape(Scrape& s, const ScrapeVoice& v, int frames);
   void RenderMusic(Music& s, const MusicVoice& v, std::uint64_t serial, int frames, float* bus);
   // Adds one panned sample of a car sound to the left and right buses.
   void Place(int i, float sample, float pan) {
@@ -89,6 +100,7 @@ class AudioMixer {
   std::array<Engine, kMaxVoices> engines_{};
   std::array<Turbo, kMaxVoices> turbos_{};
   std::array<Squeal, kMaxVoices> squeals_{};
+  std::array<Scrape, kMaxVoices> scrapes_{};
   std::array<Music, kMaxVoices> music_{};
   // Buses, sized once: car sounds left and right, music in the middle, the sound system apart.
   std::vector<float> left_, right_, mix_, system_;

@@ -77,11 +77,18 @@ float TyreSlip(const VehicleRig& rig) {
   return Finite01(slip);
 }
 
+float ScrapeContact(const VehicleRig& rig) {
+  int scraping = 0;
+  for (const PhysicsWheel& w : rig.Wheels()) scraping += w.scraping ? 1 : 0;
+  return static_cast<float>(scraping) / static_cast<float>(kWheelCount);
+}
+
 void CaptureAudio(const World& world, const AudioCaptureSettings& settings, AudioSnapshot& out) {
   ++out.serial;
   out.engines.clear();
   out.turbos.clear();
   out.squeals.clear();
+  out.scrapes.clear();
   out.music.clear();
   out.realisticSpeaker = settings.realisticSpeaker;
 
@@ -107,8 +114,10 @@ void CaptureAudio(const World& world, const AudioCaptureSettings& settings, Audi
                              .pan = pan});
       // The car's tyres, placed and scaled like its engine note.
       if (const VehicleRig* rig = RigAbove(synth->gameObject())) {
-        float slip = TyreSlip(*rig);
-        if (slip > 0) {
+        const float slip = TyreSlip(*rig);
+        const float contact = ScrapeContact(*rig);
+        const float speed = std::isfinite(rig->ForwardSpeed()) ? std::min(std::fabs(rig->ForwardSpeed()), 100.0f) : 0.0f;
+        if (slip > 0 || (contact > 0 && speed > 0.3f)) {
           float gain = synth->MasterVolume();
           if (!synth->Listener() && ears) {
             float d = Vec3::Distance(rig->gameObject().Position(), ears->Position());
@@ -116,7 +125,9 @@ void CaptureAudio(const World& world, const AudioCaptureSettings& settings, Audi
           } else {
             gain *= synth->Attenuation();
           }
-          out.squeals.push_back({.id = IdOf(rig), .slip = slip, .volume = Finite01(gain), .pan = pan});
+          if (slip > 0) out.squeals.push_back({.id = IdOf(rig), .slip = slip, .volume = Finite01(gain), .pan = pan});
+          if (contact > 0 && speed > 0.3f)
+            out.scrapes.push_back({.id = IdOf(rig), .contact = contact, .speed = speed, .volume = Finite01(gain), .pan = pan});
         }
       }
     } else if (auto* turbo = dynamic_cast<TurboSound*>(&c)) {

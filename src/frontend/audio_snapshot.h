@@ -1,5 +1,6 @@
 // What a world sounds like this frame, copied out of it for the mixer: engine notes, turbo
-// whistles and blow-offs, tyre squeal and the music sources with their filters. Plain data.
+// whistles and blow-offs, tyre squeal, the body scraping and the music sources with their filters.
+// Plain data.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +48,15 @@ struct SquealVoice {
   float pan = 0;
 };
 
+// A car's body or tyres grinding: on the road where it rides too low, or a tyre on its arch.
+struct ScrapeVoice {
+  std::uint64_t id = 0;
+  float contact = 0;      // share of the car's corners that scrape, 0..1
+  float speed = 0;        // m/s, how fast the scraping part slides over the road
+  float volume = 0;       // distance fall-off and the player's engine volume
+  float pan = 0;
+};
+
 // Which share of a song a clip holds: the sound system plays one song over three speakers.
 enum class MusicPart : std::uint8_t { Full, Bass, Mids, Highs };
 
@@ -70,6 +80,7 @@ struct AudioSnapshot {
   std::vector<EngineVoice> engines;
   std::vector<TurboVoice> turbos;
   std::vector<SquealVoice> squeals;
+  std::vector<ScrapeVoice> scrapes;
   std::vector<MusicVoice> music;  // audible sources only
   bool realisticSpeaker = false;
 };
@@ -86,9 +97,13 @@ void ClipSong(std::string_view clip, std::uint32_t& song, MusicPart& part);
 // past the lateral grip, braking or driving at the grip limit, the handbrake at speed.
 float TyreSlip(const VehicleRig& rig);
 
+// Share of a car's corners that scrape (the body on the road, or a tyre rubbing its arch), 0..1.
+float ScrapeContact(const VehicleRig& rig);
+
 // Fills `out` from the world's active components (reusing its storage): every enabled engine
 // synthesizer that runs, every enabled whistle on an active object (a turbo that is not installed
-// is hidden), one squeal per rig, every audible music source with the filters on its object.
+// is hidden), one squeal and one scrape per rig, every audible music source with the filters on its
+// object.
 // Car sounds are panned by where they lie to the listener's right; music plays in the middle.
 void CaptureAudio(const World& world, const AudioCaptureSettings& settings, AudioSnapshot& out);
 

@@ -239,6 +239,37 @@ TEST_F(EngineNoteTest, TyresSquealWhenCorneringHardAndNotWhenCruising) {
   EXPECT_GT(BandEnergy(sliding, 700, true), 3 * BandEnergy(straight, 700, true));
 }
 
+TEST_F(EngineNoteTest, ALoweredCarGrindsWhileItMovesAndAStockOneDoesNot) {
+  // The car sounds apart from the grind are left out, so what remains is the scrape alone.
+  auto ride = [&](float height, bool moving) {
+    SetUp();
+    AudioMixer mixer(kRate);
+    Car car = MakeCar({}, false);
+    for (int w = 0; w < kWheelCount; ++w) car.rig->SetSuspensionDistance(w, height);
+    car.rig->SetThrottle(moving ? 1.0f : 0.0f);
+    world_->Run(3);
+    AudioSnapshot snap;
+    CaptureAudio(*world_, {}, snap);
+    std::vector<float> sound = Tail(Render(*world_, mixer, 0.5, {}, [](AudioSnapshot& s) {
+      s.engines.clear();
+      s.turbos.clear();
+      s.squeals.clear();
+    }), 0.25);
+    return std::pair{snap.scrapes, Energy(sound)};
+  };
+  auto [lowMoving, lowEnergy] = ride(0.05f, true);
+  auto [stockMoving, stockEnergy] = ride(0.4f, true);
+  auto [lowStanding, standingEnergy] = ride(0.05f, false);
+  ASSERT_EQ(lowMoving.size(), 1u);
+  EXPECT_EQ(lowMoving[0].contact, 1.0f);
+  EXPECT_GT(lowMoving[0].speed, 5.0f);
+  EXPECT_TRUE(stockMoving.empty());
+  EXPECT_TRUE(lowStanding.empty());
+  EXPECT_GT(lowEnergy, 1e-3);
+  EXPECT_EQ(stockEnergy, 0);
+  EXPECT_EQ(standingEnergy, 0);
+}
+
 // The workshop's sound system in the shipped menu scene.
 class SoundSystemTest : public ::testing::Test {
  protected:
@@ -263,6 +294,7 @@ class SoundSystemTest : public ::testing::Test {
       s.engines.clear();
       s.turbos.clear();
       s.squeals.clear();
+      s.scrapes.clear();
     });
   }
 
