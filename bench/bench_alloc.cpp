@@ -55,17 +55,23 @@ void BM_AllocsWorkshopFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_AllocsWorkshopFrame)->Unit(benchmark::kMicrosecond);
 
-// The shipped race map mid-race, the player on autopilot.
+// The shipped race map mid-race, the player on autopilot. The race is long enough that nobody
+// finishes while measured, so every counted frame is a running race, its laps and respawns
+// included (the race's end, once a race, shows the results screen and an ad).
 void BM_AllocsRaceFrame(benchmark::State& state) {
   QuietLog quiet;
   Game game(Options());
   World& w = game.GetWorld();
+  w.Prefs().SetInt("RaceLaps", 1000);
   w.LoadScene("PistaCidade");
   w.Step(kFrame);
   RaceTracker* tracker = RaceTracker::Instance();
   for (int f = 0; f < 60 * 10 && !tracker->Running(); ++f) w.Step(kFrame);
   tracker->SetPlayerAutopilot(true);
+  const int lapsBefore = tracker->Player()->LapsCompleted();
   CountFrames(state, w);
+  if (!tracker->Running()) state.SkipWithError("the race ended while measured");
+  state.counters["player_laps"] = tracker->Player()->LapsCompleted() - lapsBefore;
 }
 BENCHMARK(BM_AllocsRaceFrame)->Unit(benchmark::kMicrosecond);
 

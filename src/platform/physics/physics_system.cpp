@@ -552,6 +552,15 @@ void PhysicsSystem::ReportContacts() {
     }
   };
   btBroadphasePairArray& pairs = im.dynamics.getPairCache()->getOverlappingPairArray();
+  // Room for a contact per broadphase pair and as many again: a frame with more contacts than
+  // any before seldom grows a list.
+  if (const auto room = static_cast<std::size_t>(pairs.size()); now.capacity() < room) {
+    now.reserve(2 * room);
+    im.nowKeys.reserve(2 * room);
+    im.knownKeys.reserve(2 * room);
+    im.begun.reserve(2 * room);
+    contacts_.reserve(2 * room);
+  }
   for (int i = 0; i < pairs.size(); ++i) {
     Body* a = BodyOf(pairs[i].m_pProxy0);
     Body* b = BodyOf(pairs[i].m_pProxy1);

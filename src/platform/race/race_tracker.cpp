@@ -196,6 +196,8 @@ RacerStatistics* RaceTracker::AddRacer(GameObject& car, GameObject* slot, bool p
   stats->checkpoints_ = checkpoints_;
   stats->checkpointsPassed_.assign(checkpoints_.size(), false);
   stats->timeLeft_ = FiniteAtLeastZero(def_.checkpointStartTime);
+  // Room for every lap time up front: a lap counted mid-race allocates nothing.
+  stats->lapTimes_.reserve(static_cast<std::size_t>(std::clamp(def_.laps, 1, kReservedLaps)));
   if (def_.addLapTrigger && !car.GetComponent<RaceLapTrigger>()) car.AddComponent<RaceLapTrigger>();
   if (rig && !player) {
     rig->SetAiPath(RacingLine(0));
@@ -252,6 +254,13 @@ GameObject* RaceTracker::Node(int index) const {
 
 AiPath RaceTracker::RacingLine(int firstNode) const {
   AiPath path;
+  FillRacingLine(path, firstNode);
+  return path;
+}
+
+void RaceTracker::FillRacingLine(AiPath& path, int firstNode) const {
+  path.waypoints.clear();
+  path.brakeZones.clear();
   path.loop = true;
   const int n = NodeCount();
   for (int k = 0; k < n; ++k) {
@@ -267,7 +276,13 @@ AiPath RaceTracker::RacingLine(int firstNode) const {
   for (const Ref<VehicleBrakeZone>& r : trackCollected_ ? brakeZones_ : found)
     if (VehicleBrakeZone* z = r.get())
       if (z->IsActiveAndEnabled()) path.brakeZones.push_back({z->gameObject().Position(), z->radius, z->targetSpeed});
-  return path;
+}
+
+void RaceTracker::DriveRacingLine(VehicleRig& rig, int firstNode) const {
+  // The rig's old path lends its storage, so a respawn mid-race allocates nothing.
+  AiPath path = rig.ReleaseAiPath();
+  FillRacingLine(path, firstNode);
+  rig.SetAiPath(std::move(path));
 }
 
 void RaceTracker::StartCountdown() {
@@ -422,8 +437,11 @@ void RaceTracker::Finish(RacerStatistics& r, bool knockedOut, bool didNotFinish)
   r.finalRank_ = knockedOut ? static_cast<int>(racers_.size()) - knockedOut_++ : ++finishers_;
   UpdateRanks();
   if (r.player_) PlayerRaceEnd(r);
-  auto all = Racers();
-  if (std::all_of(all.begin(), all.end(), [](auto* s) { return s->finished_; })) phase_ = RacePhase::Completed;
+  if (std::all_of(racers_.begin(), racers_.end(), [](const Ref<RacerStatistics>& ref) {
+        const RacerStatistics* s = ref.get();
+        return !s || s->finished_;
+      }))
+    phase_ = RacePhase::Completed;
 }
 
 void RaceTracker::PlayerRaceEnd(RacerStatistics& r) {
@@ -434,7 +452,7 @@ void RaceTracker::PlayerRaceEnd(RacerStatistics& r) {
   CallHooks("OnRaceCompletedTextShown", [&](RaceHooks& h) { h.OnRaceCompletedTextShown(*this); });
   if (def_.autopilotAfterFinish && player_)
     if (VehicleRig* rig = player_->Rig()) {
-      rig->SetAiPath(RacingLine(0));
+      DriveRacingLine(*rig, 0);
       rig->SetAiControlled(true);
     }
 }
@@ -495,7 +513,7 @@ bool RaceTracker::Respawn(GameObject& car, float collisionFreeSeconds) {
     body->SetVelocity({});
     body->SetAngularVelocity({});
   }
-  if (rig && rig->AiControlled()) rig->SetAiPath(RacingLine(NodeCount() > 0 ? r->nextNode_ % NodeCount() : 0));
+  if (rig && rig->AiControlled()) DriveRacingLine(*rig, NodeCount() > 0 ? r->nextNode_ % NodeCount() : 0);
 
   r->collisionFreeObjects_.clear();
   CollectTree(car, r->collisionFreeObjects_);
@@ -523,7 +541,7 @@ void RaceTracker::SetPlayerAutopilot(bool on) {
   }
   autopilot_ = on;
   if (on) {
-    rig->SetAiPath(RacingLine(NodeCount() > 0 ? p->nextNode_ % NodeCount() : 0));
+    DriveRacingLine(*rig, NodeCount() > 0 ? p->nextNode_ % NodeCount() : 0);
     rig->SetAiControlled(true);
   } else {
     rig->SetAiControlled(false);

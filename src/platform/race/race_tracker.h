@@ -101,6 +101,8 @@ class RaceTracker : public Component {
   // The racing line as a rig path: the nodes from `firstNode` on, looping, with the scene's brake
   // zones.
   AiPath RacingLine(int firstNode = 0) const;
+  // Laps whose times a racer has room for from the start (more laps still count).
+  static constexpr int kReservedLaps = 1024;
 
   // ---- countdown ----
   // Starts the countdown (the race UI's start operations call this): OnCountdownStarted, then
@@ -160,6 +162,9 @@ class RaceTracker : public Component {
   void PlayerRaceEnd(RacerStatistics& racer);
   void UpdateRanks();
   void EndCollisionFree(RacerStatistics& racer);
+  void FillRacingLine(AiPath& path, int firstNode) const;
+  // Sets `rig` on the racing line from `firstNode`, reusing the storage of its current path.
+  void DriveRacingLine(VehicleRig& rig, int firstNode) const;
 
   RaceSettings def_;
   Ref<RaceUi> ui_;  // scene setting; else the scene's RaceUi

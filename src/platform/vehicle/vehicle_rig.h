@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -232,6 +233,8 @@ class VehicleRig : public Component {
   void SetAiControlled(bool ai) { ai_ = ai; }
   // Replaces the path and restarts it at waypoint 0. An AI rig without waypoints brakes to a stop.
   void SetAiPath(AiPath path);
+  // Hands the path over (its storage, for a caller that fills a new one) and leaves none.
+  AiPath ReleaseAiPath() { return std::exchange(path_, AiPath{}); }
   const AiPath& GetAiPath() const { return path_; }
   int AiWaypointIndex() const { return waypoint_; }
   // A path that does not loop is finished once its last waypoint was reached.
