@@ -2,6 +2,13 @@
 #include "app/game.h"
 
 #include <cmath>
+#include <exception>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "ads/reward_dispatch.h"
 #include "ads/types.h"
@@ -21,6 +28,7 @@
 #include "platform/anim/types.h"
 #include "platform/audio/types.h"
 #include "platform/content/platform_checks.h"
+#include "platform/core/log.h"
 #include "platform/physics/types.h"
 #include "platform/prefs/default_location.h"
 #include "platform/race/race_tracker.h"
@@ -79,17 +87,67 @@ std::filesystem::path DefaultContentDir() {
 
 namespace {
 
-std::unique_ptr<PrefStore> OpenStore(GameOptions& options) {
-  if (options.store) return std::move(options.store);
-  if (options.prefs) return SqlitePrefStore::Open(*options.prefs);
-  return OpenDefaultPrefStore();
-}
+// The store, opened on a thread of its own so that the content can be read and parsed meanwhile.
+// Take() waits for it, then logs its warnings and throws its failure on the calling thread, as an
+// open on that thread would have; the thread never outlives this object.
+class StoreOpening {
+ public:
+  explicit StoreOpening(GameOptions& options) {
+    if (options.store) {
+      store_ = std::move(options.store);
+      return;
+    }
+    try {
+      thread_ = std::thread([this, file = options.prefs] { Open(file); });
+    } catch (const std::system_error&) {
+      Open(options.prefs);  // no thread to be had: open it here
+    }
+  }
+  ~StoreOpening() {
+    if (thread_.joinable()) thread_.join();
+  }
+  StoreOpening(const StoreOpening&) = delete;
+  StoreOpening& operator=(const StoreOpening&) = delete;
+
+  std::unique_ptr<PrefStore> Take() {
+    if (thread_.joinable()) thread_.join();
+    for (const std::string& warning : warnings_) Log::Warning(warning);
+    warnings_.clear();
+    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+    return std::move(store_);
+  }
+
+ private:
+  void Open(const std::optional<std::filesystem::path>& file) noexcept {
+    try {
+      store_ = file ? SqlitePrefStore::OpenQuietly(*file, warnings_) : OpenDefaultPrefStoreQuietly(warnings_);
+    } catch (...) {
+      error_ = std::current_exception();
+    }
+  }
+
+  std::unique_ptr<PrefStore> store_;
+  std::vector<std::string> warnings_;
+  std::exception_ptr error_;
+  std::thread thread_;
+};
 
 }  // namespace
 
 Game::Game(GameOptions options) {
   RegisterAllTypes();
-  world_ = std::make_unique<World>(OpenStore(options), WorldSettings{.seed = options.seed});
+  // Reading and parsing the content needs no world, so it runs while the store opens. Each
+  // step's failure still comes where it did when they ran one after the other: the store's
+  // first, then everything before the content, then the content's.
+  StoreOpening store(options);
+  std::optional<ParsedContent> parsed;
+  std::exception_ptr parseError;
+  try {
+    parsed.emplace(content_.ParseDirectory(options.content));
+  } catch (...) {
+    parseError = std::current_exception();
+  }
+  world_ = std::make_unique<World>(store.Take(), WorldSettings{.seed = options.seed});
   DisplaySettings& display = world_->Display();
   display.nativeWidth = display.screenWidth = options.screenWidth;
   display.nativeHeight = display.screenHeight = options.screenHeight;
@@ -103,7 +161,8 @@ Game::Game(GameOptions options) {
   AddPlatformContentChecks(content_);
   AddCarTemplateValidators(content_);
   if (options.contentChecks) options.contentChecks(content_);
-  content_.LoadDirectory(options.content, *world_);
+  if (parseError) std::rethrow_exception(parseError);
+  content_.Bind(std::move(*parsed), *world_);
   content_.RequireScene(kFirstScene);
   world_->LoadScene(kFirstScene);
   // One frame runs the scene's start steps, so the menu is on screen when the player looks.

@@ -303,8 +303,9 @@ void ContentLibrary::Check(World& world, const ContentSceneTemplate& s, const Co
   }
 }
 
-ContentLibrary::Loaded ContentLibrary::Load(const std::vector<ContentFile>& files, World& world) {
-  std::vector<std::string> problems;
+ParsedContent ContentLibrary::Parse(const std::vector<ContentFile>& files) const {
+  ParsedContent parsed;
+  std::vector<std::string>& problems = parsed.problems_;
   std::vector<Source> sources(files.size());
   std::map<std::string, Source*> byPath;
   std::map<std::string, const ContentFile*> sceneFiles;
@@ -343,23 +344,35 @@ ContentLibrary::Loaded ContentLibrary::Load(const std::vector<ContentFile>& file
     if (!fresh) problems.push_back(s.file->path + ": scene \"" + s.scene->name + "\" is also defined in " + it->second->path);
   }
 
+  for (auto& [path, source] : byPath) parsed.answered_.insert(path);
+  for (Source& s : sources) {
+    if (s.state != Source::State::Done) continue;
+    parsed.items_.push_back({.file = s.file->path,
+                             .resourcePaths = s.tmpl ? s.file->resourcePaths : std::vector<std::string>{},
+                             .tmpl = std::move(s.tmpl),
+                             .scene = std::move(s.scene)});
+  }
+  return parsed;
+}
+
+ContentLibrary::Loaded ContentLibrary::Bind(ParsedContent parsed, World& world) {
+  std::vector<std::string> problems = std::move(parsed.problems_);
   const ContentCheck::TemplateLookup has = [&](const std::string& path) {
-    return byPath.contains(path) || templates_.contains(path);
+    return parsed.answered_.contains(path) || templates_.contains(path);
   };
   // Build each once, with its checks; a file whose copy cannot be built is refused here rather
   // than when the game asks for it.
   std::vector<std::shared_ptr<const TemplateEntry>> newTemplates;
   std::vector<std::shared_ptr<const ContentSceneTemplate>> newScenes;
-  for (Source& s : sources) {
-    if (s.state != Source::State::Done) continue;
-    if (s.tmpl) {
+  for (ParsedContent::Item& item : parsed.items_) {
+    if (item.tmpl) {
       auto entry = std::make_shared<TemplateEntry>();
-      entry->tmpl = std::make_shared<ContentObjectTemplate>(s.tmpl);
-      entry->paths = s.file->resourcePaths;
+      entry->tmpl = std::make_shared<ContentObjectTemplate>(std::move(item.tmpl));
+      entry->paths = std::move(item.resourcePaths);
       Check(world, *entry, has, problems);
       newTemplates.push_back(entry);
     } else {
-      auto scene = std::make_shared<ContentSceneTemplate>(s.scene);
+      auto scene = std::make_shared<ContentSceneTemplate>(std::move(item.scene));
       Check(world, *scene, has, problems);
       newScenes.push_back(scene);
     }
@@ -378,7 +391,12 @@ ContentLibrary::Loaded ContentLibrary::Load(const std::vector<ContentFile>& file
     scenes_[s->Data().name] = s;
     world.Scenes().Register(s->Data().name, s);
   }
+  if (!parsed.sceneDir_.empty()) sceneDir_ = parsed.sceneDir_;
   return {static_cast<int>(newTemplates.size()), static_cast<int>(newScenes.size())};
+}
+
+ContentLibrary::Loaded ContentLibrary::Load(const std::vector<ContentFile>& files, World& world) {
+  return Bind(Parse(files), world);
 }
 
 namespace {
@@ -396,7 +414,7 @@ std::vector<std::filesystem::path> JsonFiles(const std::filesystem::path& dir, s
 
 }  // namespace
 
-ContentLibrary::Loaded ContentLibrary::LoadDirectory(const std::filesystem::path& root, World& world) {
+ParsedContent ContentLibrary::ParseDirectory(const std::filesystem::path& root) const {
   std::error_code ec;
   if (!std::filesystem::is_directory(root, ec)) throw ContentLoadError({root.string() + ": no content directory there"});
   std::vector<std::string> problems;
@@ -421,9 +439,13 @@ ContentLibrary::Loaded ContentLibrary::LoadDirectory(const std::filesystem::path
   }
   for (auto& file : JsonFiles(root / settings_.sceneFolder, problems)) add(file, ContentFile::Kind::Scene, {});
   if (!problems.empty()) throw ContentLoadError(std::move(problems));
-  Loaded loaded = Load(files, world);
-  sceneDir_ = (root / settings_.sceneFolder).string();
-  return loaded;
+  ParsedContent parsed = Parse(files);
+  parsed.sceneDir_ = (root / settings_.sceneFolder).string();
+  return parsed;
+}
+
+ContentLibrary::Loaded ContentLibrary::LoadDirectory(const std::filesystem::path& root, World& world) {
+  return Bind(ParseDirectory(root), world);
 }
 
 std::vector<std::string> ContentLibrary::ValidateAll(World& world) const {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,29 @@ struct ContentFile {
   std::string text;
   Kind kind = Kind::Template;
   std::vector<std::string> resourcePaths;  // what a template answers; a scene answers its name
+};
+
+// Content files read, parsed and turned into templates and scenes, not yet checked or registered:
+// everything of a load that needs no world, so it can be done before the world exists. The
+// problems found so far wait for ContentLibrary::Bind, which reports them with its own.
+class ParsedContent {
+ public:
+  ParsedContent() = default;
+  ParsedContent(ParsedContent&&) noexcept = default;
+  ParsedContent& operator=(ParsedContent&&) noexcept = default;
+
+ private:
+  friend class ContentLibrary;
+  struct Item {
+    std::string file;
+    std::vector<std::string> resourcePaths;  // empty for a scene
+    std::shared_ptr<ContentTemplateData> tmpl;
+    std::shared_ptr<ContentSceneData> scene;
+  };
+  std::vector<Item> items_;  // the files that parsed, in load order
+  std::set<std::string> answered_;  // every resource path a file of the batch answers
+  std::vector<std::string> problems_;
+  std::string sceneDir_;  // set when read from a directory
 };
 
 // What a check sees: a copy built once, outside every loaded scene; no lifecycle step has run.
@@ -108,6 +132,14 @@ class ContentLibrary {
   };
   Loaded LoadDirectory(const std::filesystem::path& root, World& world);
   Loaded Load(const std::vector<ContentFile>& files, World& world);
+
+  // LoadDirectory in two steps: ParseDirectory reads and parses the files and needs no world
+  // (it throws only what LoadDirectory throws before parsing: no directory, an unreadable
+  // file); Bind then checks and registers them as LoadDirectory does, reporting every problem of
+  // both steps. Templates it instances must be loaded before the parse or be among its files.
+  ParsedContent ParseDirectory(const std::filesystem::path& root) const;
+  ParsedContent Parse(const std::vector<ContentFile>& files) const;
+  Loaded Bind(ParsedContent parsed, World& world);
 
   // Builds every loaded template and scene once more and runs every check; one line per problem.
   std::vector<std::string> ValidateAll(World& world) const;

@@ -463,6 +463,7 @@ bool ReadFile(const fs::path& file, bool write_access, bool checked, PrefSlots& 
                                          {SQLITE_OPEN_READONLY, false}};
   static constexpr Attempt kReading[] = {{SQLITE_OPEN_READONLY, false}};
   const std::span<const Attempt> attempts = write_access ? std::span<const Attempt>(kWriting) : kReading;
+  const std::size_t warned = warnings.size();
   for (std::size_t i = 0;; ++i) {
     try {
       Connection db = OpenConnection(file, attempts[i].flags);
@@ -473,7 +474,7 @@ bool ReadFile(const fs::path& file, bool write_access, bool checked, PrefSlots& 
     } catch (const UnusableNow&) {
       if (i + 1 == attempts.size()) throw;
       cache.Clear();
-      warnings.clear();
+      warnings.resize(warned);
     }
   }
 }
@@ -657,10 +658,18 @@ void SqlitePrefStore::StatementFinalizer::operator()(sqlite3_stmt* statement) co
 }
 
 std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& file, OpenCheck check) {
+  std::vector<std::string> warnings;
+  std::unique_ptr<SqlitePrefStore> store = OpenQuietly(file, warnings, check);
+  for (const std::string& warning : warnings) Log::Warning(warning);
+  return store;
+}
+
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::OpenQuietly(const fs::path& file, std::vector<std::string>& warnings,
+                                                              OpenCheck check) {
   const Location where = Inspect(file);
   std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore(file));
   PrefSlots& cache = store->entries_;
-  std::vector<std::string> warnings;
+  const std::size_t warned = warnings.size();
   std::string unreadable;  // why the file at `file` is no store
   std::string unsaved;     // why this session's changes cannot be saved
   bool is_new = !where.exists || where.size == 0;
@@ -684,7 +693,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& file, Ope
 
   if (!unreadable.empty()) {
     cache.Clear();
-    warnings.clear();
+    warnings.resize(warned);
     is_new = true;
     try {
       const fs::path moved = MoveAside(file, unreadable);
@@ -711,7 +720,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& file, Ope
   if (unsaved.empty()) {
     try {
       try {
-        store->Connect();
+        store->Connect(warnings);
       } catch (const RefusesWrites& e) {
         // Its entries go on in a new store of ours; the file itself is kept aside.
         const fs::path moved = MoveAside(file, e.what());
@@ -719,7 +728,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& file, Ope
                            Quoted(moved) + " and wrote its " + std::to_string(store->live_) +
                            " entries to a new store");
         InstallNewStore(WriteNewStore(file, *store), file);
-        store->Connect();
+        store->Connect(warnings);
       }
     } catch (const UnusableNow& e) {
       unsaved = e.what();
@@ -733,21 +742,20 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& file, Ope
     warnings.push_back("preference store " + Quoted(file) + " cannot be written (" + unsaved + "); started with " +
                        std::to_string(store->live_) + " stored entries and nothing will be saved");
   }
-  for (const std::string& warning : warnings) Log::Warning(warning);
   return store;
 }
 
 SqlitePrefStore::SqlitePrefStore(fs::path file) : file_(std::move(file)) {}
 
-void SqlitePrefStore::Connect() {
+void SqlitePrefStore::Connect(std::vector<std::string>& warnings) {
   Connection db = OpenConnection(file_, SQLITE_OPEN_READWRITE);
   sqlite3* raw = db.get();
   Query journal = Prepare(raw, file_, "PRAGMA journal_mode=WAL");
   const std::string mode = NextRow(raw, file_, journal.get(), "switching to WAL") ? ColumnBytes(journal.get(), 0) : "";
   journal.reset();
   if (mode != "wal") {
-    Log::Warning("preference store " + Quoted(file_) + ": write-ahead logging is unavailable, using the '" + mode +
-                 "' journal");
+    warnings.push_back("preference store " + Quoted(file_) + ": write-ahead logging is unavailable, using the '" +
+                       mode + "' journal");
   }
   // In WAL mode, NORMAL makes a commit durable once it has been written to the WAL file, before
   // any fsync: a returned Commit() survives the process being killed (SIGKILL, crash), though
@@ -825,7 +833,17 @@ void SqlitePrefStore::WriteAgainFromMemory(std::string_view what_happened) {
   const fs::path temp = WriteNewStore(file_, *this);
   Disconnect();
   InstallNewStore(temp, file_);
-  Connect();
+  std::vector<std::string> warnings;
+  auto log = [&] {
+    for (const std::string& warning : warnings) Log::Warning(warning);
+  };
+  try {
+    Connect(warnings);
+  } catch (...) {
+    log();
+    throw;
+  }
+  log();
   for (PrefSlots::Entry* entry : pending_) entry->second.pending = false;
   pending_.clear();
   if (!what_happened.empty()) {

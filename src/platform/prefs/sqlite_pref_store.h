@@ -37,6 +37,11 @@ class SqlitePrefStore : public PrefStore {
   // the game always opens with the check.
   enum class OpenCheck { Full, Skip };
   static std::unique_ptr<SqlitePrefStore> Open(const std::filesystem::path& file, OpenCheck check = OpenCheck::Full);
+  // Open() that hands the warnings it would log to the caller, in order, for a store opened on
+  // a thread other than the main one, which alone writes the log.
+  static std::unique_ptr<SqlitePrefStore> OpenQuietly(const std::filesystem::path& file,
+                                                      std::vector<std::string>& warnings,
+                                                      OpenCheck check = OpenCheck::Full);
 
   // One last save, reported as Save() does; never throws.
   ~SqlitePrefStore() override;
@@ -96,7 +101,7 @@ class SqlitePrefStore : public PrefStore {
 
   explicit SqlitePrefStore(std::filesystem::path file);
 
-  void Connect();     // opens file_ for writing and prepares the statements
+  void Connect(std::vector<std::string>& warnings);  // opens file_ for writing and prepares the statements
   void Disconnect();  // closes it without a checkpoint and removes its write-ahead log
   void WriteAgainFromMemory(std::string_view what_happened);
   void RecordIdentity();
