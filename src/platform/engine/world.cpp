@@ -54,18 +54,20 @@ std::vector<GameObject*> Subtree(GameObject& root) {
 template <class T, class Priority>
 void StableByPriority(std::vector<T>& items, Priority priority) {
   if (items.size() < 2) return;
+  // Each item's priority is read once: reading it reaches into the component, which at a grid of
+  // many cars is rarely in the cache.
+  std::vector<long long> prio(items.size());
   std::vector<long long> keys;  // the distinct priorities, ascending
-  std::vector<std::uint32_t> slot(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
-    const long long p = priority(items[i]);
+    const long long p = prio[i] = priority(items[i]);
+    if (!keys.empty() && keys.back() == p) continue;
     auto at = std::lower_bound(keys.begin(), keys.end(), p);
-    if (at == keys.end() || *at != p) at = keys.insert(at, p);
-    slot[i] = static_cast<std::uint32_t>(at - keys.begin());
+    if (at == keys.end() || *at != p) keys.insert(at, p);
   }
   if (keys.size() == 1) return;
-  // Earlier slot numbers may have moved up as keys were inserted: look each up once more.
+  std::vector<std::uint32_t> slot(items.size());
   for (std::size_t i = 0; i < items.size(); ++i)
-    slot[i] = static_cast<std::uint32_t>(std::lower_bound(keys.begin(), keys.end(), priority(items[i])) - keys.begin());
+    slot[i] = static_cast<std::uint32_t>(std::lower_bound(keys.begin(), keys.end(), prio[i]) - keys.begin());
   std::vector<std::size_t> start(keys.size() + 1, 0);
   for (std::uint32_t k : slot) ++start[k + 1];
   for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
@@ -276,6 +278,7 @@ void World::RemoveFrameService(FrameService* service) {
 
 void World::Register(Component& c) {
   ++searchGeneration_;
+  AddToCensus(c);
   c.seq_ = nextSeq_++;
   c.orderPriority_ = c.ExecutionOrder();
   if (Building()) {
@@ -638,6 +641,7 @@ void World::ApplyDestroys() {
 }
 
 void World::Unregister(Component& c) {
+  RemoveFromCensus(c);
   RemoveFromOrder(c);
   StopRoutinesOf(&c);
   c.Kill();
@@ -850,6 +854,66 @@ GameObject& World::Instantiate(const std::string& resourcePath, GameObject* pare
   const ObjectTemplate* t = resources_.Find(resourcePath);
   if (!t) throw ContentError("no resource at \"" + resourcePath + "\"");
   return Instantiate(*t, parent);
+}
+
+// ---- the census ----
+
+void World::AddToCensus(Component& c) {
+  const std::type_info* type = &typeid(c);
+  auto [it, added] = censusByType_.try_emplace(type, static_cast<std::uint32_t>(census_.size()));
+  if (added) census_.push_back({type, {}});
+  CensusEntry& e = census_[it->second];
+  c.censusType_ = it->second;
+  c.censusSlot_ = static_cast<std::uint32_t>(e.live.size());
+  e.live.push_back(&c);
+}
+
+void World::RemoveFromCensus(Component& c) {
+  if (c.censusType_ == Component::kNoCensus) return;
+  std::vector<Component*>& live = census_[c.censusType_].live;
+  Component* last = live.back();
+  live[c.censusSlot_] = last;
+  last->censusSlot_ = c.censusSlot_;
+  live.pop_back();
+  c.censusType_ = Component::kNoCensus;
+}
+
+std::size_t World::LiveOfType(const void* key, bool (*isA)(Component&), Component*& one) const {
+  TypeMatch& m = typeMatches_[key];
+  // Entries are decided once, on a live component of theirs (all of one exact type answer alike).
+  auto decide = [&](std::uint32_t entry) {
+    const std::vector<Component*>& live = census_[entry].live;
+    if (live.empty()) return false;
+    if (isA(*live.front())) m.matching.push_back(entry);
+    return true;
+  };
+  std::erase_if(m.undecided, decide);
+  for (; m.entriesSeen < census_.size(); ++m.entriesSeen) {
+    const auto entry = static_cast<std::uint32_t>(m.entriesSeen);
+    if (!decide(entry)) m.undecided.push_back(entry);
+  }
+  std::size_t count = 0;
+  one = nullptr;
+  for (std::uint32_t entry : m.matching) {
+    const std::vector<Component*>& live = census_[entry].live;
+    if (!live.empty() && !one) one = live.front();
+    count += live.size();
+  }
+  return count;
+}
+
+bool World::Searchable(const Component& c) const {
+  if (!c.Alive() || c.destroyQueued_) return false;
+  const GameObject* o = c.owner_;
+  for (;; o = o->parent_) {
+    if (!o->activeSelf_ || o->destroyQueued_) return false;
+    if (!o->parent_) break;
+  }
+  const Scene* scene = o->scene_;
+  if (scene == persistent_.get()) return true;
+  for (const auto& s : scenes_loaded_)
+    if (s.get() == scene) return true;
+  return false;
 }
 
 void World::ForEachActiveComponent(const std::function<bool(Component&)>& fn) const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -180,8 +181,13 @@ class World {
   void Destroy(Component& component);
 
   // First component of type T on an active object of the loaded scenes, in scene order.
+  // Types with no live component, or one, are answered from the census without a walk.
   template <class T>
   T* FindObjectOfType() const {
+    Component* only = nullptr;
+    const std::size_t count = LiveOfType(TypeKey<T>(), &IsA<T>, only);
+    if (count == 0) return nullptr;
+    if (count == 1) return Searchable(*only) ? dynamic_cast<T*>(only) : nullptr;
     T* found = nullptr;
     ForEachActiveComponent([&](Component& c) {
       if (!found) found = dynamic_cast<T*>(&c);
@@ -192,6 +198,13 @@ class World {
   template <class T>
   std::vector<T*> FindObjectsOfType() const {
     std::vector<T*> out;
+    Component* only = nullptr;
+    const std::size_t count = LiveOfType(TypeKey<T>(), &IsA<T>, only);
+    if (count == 0) return out;
+    if (count == 1) {
+      if (Searchable(*only)) out.push_back(dynamic_cast<T*>(only));
+      return out;
+    }
     ForEachActiveComponent([&](Component& c) {
       if (auto* t = dynamic_cast<T*>(&c)) out.push_back(t);
       return true;
@@ -300,6 +313,35 @@ class World {
   void AdvanceLoads();
   Scene& LoadSceneNow(const std::string& name);
   void UnloadScene(Scene& scene);
+
+  // ---- the census: live registered components by exact type ----
+  template <class T>
+  static const void* TypeKey() {
+    static const char key = 0;
+    return &key;
+  }
+  template <class T>
+  static bool IsA(Component& c) { return dynamic_cast<T*>(&c) != nullptr; }
+  // How many live registered components (in any scene, shown or not) are a T, and one of them.
+  std::size_t LiveOfType(const void* key, bool (*isA)(Component&), Component*& one) const;
+  // True when a walk of the loaded scenes' active components would visit `c`.
+  bool Searchable(const Component& c) const;
+  void AddToCensus(Component& c);
+  void RemoveFromCensus(Component& c);
+  struct CensusEntry {
+    const std::type_info* type;
+    std::vector<Component*> live;
+  };
+  // For one searched type: the census entries known to be of it, and those not yet decided
+  // (they had no live component to test when last looked at).
+  struct TypeMatch {
+    std::size_t entriesSeen = 0;
+    std::vector<std::uint32_t> matching;
+    std::vector<std::uint32_t> undecided;
+  };
+  std::vector<CensusEntry> census_;
+  std::unordered_map<const std::type_info*, std::uint32_t> censusByType_;
+  mutable std::unordered_map<const void*, TypeMatch> typeMatches_;
 
   template <class T>
   static const void* ServiceKey() {

@@ -89,6 +89,93 @@ TEST(EngineScenes, InstanceIsTheCurrentWorldsOwn) {
   EXPECT_EQ(SceneSingleton<Manager>::Instance()->id, 1);
 }
 
+// Searches by type answer what a walk of the loaded scenes' active components finds, whether the
+// type has no live component, one, or many, through every change that moves the answer.
+class Part : public Component {};
+class Wheel : public Part {};
+class Hook {
+ public:
+  virtual ~Hook() = default;
+};
+class HookedPart : public Component, public Hook {};
+
+template <class T>
+std::vector<T*> Walk(const World& w) {
+  std::vector<T*> out;
+  w.ForEachActiveComponent([&](Component& c) {
+    if (auto* t = dynamic_cast<T*>(&c)) out.push_back(t);
+    return true;
+  });
+  return out;
+}
+
+template <class T>
+void ExpectSearchesMatchTheWalk(const World& w, const std::string& stage, std::size_t expected) {
+  const std::vector<T*> walked = Walk<T>(w);
+  EXPECT_EQ(walked.size(), expected) << stage;
+  EXPECT_EQ(w.FindObjectsOfType<T>(), walked) << stage;
+  EXPECT_EQ(w.FindObjectOfType<T>(), walked.empty() ? nullptr : walked.front()) << stage;
+}
+
+TEST(EngineScenes, SearchesByTypeFindWhatAWalkFindsForNoneOneOrManyLiveComponents) {
+  auto w = MakeWorld();
+  AddScene(*w, "Garage", [](Scene& s) {
+    s.CreateObject("Front");
+    s.CreateObject("Back");
+  });
+  AddScene(*w, "Empty", [](Scene&) {});
+  Scene& garage = w->LoadScene("Garage");
+  GameObject& front = *garage.Find("Front");
+  GameObject& back = *garage.Find("Back");
+  Ref<Wheel> rear;
+  Ref<Part> spare, second;
+  struct Stage {
+    std::string what;
+    std::function<void()> change;
+    std::size_t parts, wheels, hooks;  // what the walk finds afterwards
+  };
+  const std::vector<Stage> stages = {
+      {"nothing yet", [] {}, 0, 0, 0},
+      {"one on a hidden object", [&] {
+         back.SetActive(false);
+         rear = &garage.CreateObject("Axle", &back).AddComponent<Wheel>();
+       }, 0, 0, 0},
+      {"the object shown", [&] { back.SetActive(true); }, 1, 1, 0},
+      {"two earlier in scene order, created later", [&] {
+         spare = &front.AddComponent<Part>();
+         second = &front.AddComponent<Part>();
+       }, 3, 1, 0},
+      {"the first of them destroyed", [&] {
+         w->Destroy(*spare);
+         w->Step(1.0 / 60);
+       }, 2, 1, 0},
+      {"the only wheel's object destroyed, before the frame ends", [&] { w->Destroy(back); }, 1, 0, 0},
+      {"the frame ended", [&] { w->Step(1.0 / 60); }, 1, 0, 0},
+      {"one built in a scene that is never loaded", [&] {
+         w->BuildDetached("Scratch", [&](Scene& scratch) {
+           scratch.CreateObject("Loose").AddComponent<Wheel>();
+           ExpectSearchesMatchTheWalk<Part>(*w, "inside the detached build", 1);
+           ExpectSearchesMatchTheWalk<Wheel>(*w, "inside the detached build", 0);
+         });
+       }, 1, 0, 0},
+      {"one moved to the persistent scene", [&] {
+         GameObject& kept = w->CreateObject("Kept");
+         kept.AddComponent<Wheel>();
+         kept.AddComponent<HookedPart>();
+         w->DontDestroyOnLoad(kept);
+       }, 2, 1, 1},
+      {"another scene loaded", [&] { w->LoadScene("Empty"); }, 1, 1, 1},
+  };
+  for (const Stage& stage : stages) {
+    stage.change();
+    ExpectSearchesMatchTheWalk<Part>(*w, stage.what, stage.parts);
+    ExpectSearchesMatchTheWalk<Wheel>(*w, stage.what, stage.wheels);
+    ExpectSearchesMatchTheWalk<Hook>(*w, stage.what, stage.hooks);
+  }
+  EXPECT_FALSE(rear);
+  EXPECT_FALSE(second);  // gone with its scene
+}
+
 // Starts a background load and reads it every frame, as the loading bar does.
 class LoadingBar : public Component {
  public:
