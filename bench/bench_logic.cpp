@@ -1,7 +1,9 @@
 // Game logic per car and frame on the shipped race map, the physics step timed apart and left out.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -65,6 +67,8 @@ void BM_RaceLogicPerCar(benchmark::State& state) {
   w.RemoveFrameService(&physics);
   w.AddFrameService(&timed);
   double logic = 0;
+  std::vector<double> frames;
+  frames.reserve(1 << 16);
   for (auto _ : state) {
     const auto physicsBefore = timed.spent;
     const auto start = Clock::now();
@@ -73,11 +77,18 @@ void BM_RaceLogicPerCar(benchmark::State& state) {
     const double seconds = std::chrono::duration<double>(frame - (timed.spent - physicsBefore)).count();
     state.SetIterationTime(seconds);
     logic += seconds;
+    if (frames.size() < frames.capacity()) frames.push_back(seconds);
   }
   w.RemoveFrameService(&timed);
   w.AddFrameService(&physics);
   if (static_cast<int>(tracker->Racers().size()) != cars) state.SkipWithError("racers missing");
   state.counters["us_per_car"] = logic * 1e6 / static_cast<double>(state.iterations()) / cars;
+  // The median frame, which the other work on a shared machine disturbs less than the mean.
+  if (!frames.empty()) {
+    auto mid = frames.begin() + static_cast<std::ptrdiff_t>(frames.size() / 2);
+    std::nth_element(frames.begin(), mid, frames.end());
+    state.counters["median_us_per_car"] = *mid * 1e6 / cars;
+  }
 }
 BENCHMARK(BM_RaceLogicPerCar)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

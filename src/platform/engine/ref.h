@@ -1,7 +1,10 @@
 // Ref<T>: a weak handle to an engine object that turns false once its target is destroyed.
 #pragma once
 
-#include <memory>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <new>
 #include <string>
 #include <type_traits>
 
@@ -9,24 +12,66 @@
 
 namespace slammed {
 
-// Every scene object and component carries a life token; destroying it drops the token, so
+namespace ref_detail {
+// Every live engine object holds a slot of one dense table; the slot's generation moves on when
+// the object dies, so every handle taken before reads as empty from then on. Checking a handle
+// reads 8 bytes of this table, not a block allocated beside each object. Constant-initialised
+// and never freed: objects may still die while statics are destroyed. Main thread only.
+struct Lives {
+  std::uint64_t* generation = nullptr;
+  std::uint32_t* freeSlots = nullptr;
+  std::uint32_t size = 0, capacity = 0, freeCount = 0;
+};
+inline Lives gLives;
+
+inline std::uint32_t TakeSlot() {
+  Lives& l = gLives;
+  if (l.freeCount > 0) return l.freeSlots[--l.freeCount];
+  if (l.size == l.capacity) {
+    if (l.capacity > std::numeric_limits<std::uint32_t>::max() / 2) throw std::bad_alloc();
+    const std::uint32_t grown = l.capacity ? 2 * l.capacity : 1024;
+    auto* generation = static_cast<std::uint64_t*>(std::realloc(l.generation, grown * sizeof(std::uint64_t)));
+    if (!generation) throw std::bad_alloc();
+    l.generation = generation;
+    auto* freeSlots = static_cast<std::uint32_t*>(std::realloc(l.freeSlots, grown * sizeof(std::uint32_t)));
+    if (!freeSlots) throw std::bad_alloc();
+    l.freeSlots = freeSlots;
+    l.capacity = grown;
+  }
+  l.generation[l.size] = 1;
+  return l.size++;
+}
+inline void ReleaseSlot(std::uint32_t slot) { gLives.freeSlots[gLives.freeCount++] = slot; }
+}  // namespace ref_detail
+
+// Every scene object and component carries a life slot; destroying it moves the slot on, so
 // every Ref to it reads as empty from then on.
 class Object {
  public:
-  Object() : token_(std::make_shared<char>(0)) {}
-  virtual ~Object() = default;
+  Object() : slot_(ref_detail::TakeSlot()), generation_(ref_detail::gLives.generation[slot_]) {}
+  virtual ~Object() {
+    Kill();
+    ref_detail::ReleaseSlot(slot_);
+  }
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
 
-  std::weak_ptr<const void> Token() const { return token_; }
-  bool Alive() const { return token_ != nullptr; }
+  bool Alive() const { return alive_; }
 
  protected:
   friend class World;
-  void Kill() { token_.reset(); }
+  void Kill() {
+    if (!alive_) return;
+    alive_ = false;
+    ++ref_detail::gLives.generation[slot_];
+  }
 
  private:
-  std::shared_ptr<char> token_;
+  template <class T>
+  friend class Ref;
+  std::uint32_t slot_;
+  bool alive_ = true;
+  std::uint64_t generation_;
 };
 
 // Thrown when code reaches through a Ref whose target is gone or was never set.
@@ -41,13 +86,17 @@ class Ref {
   Ref() = default;
   Ref(std::nullptr_t) {}
   Ref(T* target) : ptr_(target) {
-    if (target) token_ = static_cast<const Object*>(target)->Token();
+    if (target) {
+      const Object* o = static_cast<const Object*>(target);
+      slot_ = o->slot_;
+      generation_ = o->generation_;
+    }
   }
   Ref(T& target) : Ref(&target) {}
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
   Ref(const Ref<U>& other) : Ref(other.get()) {}
 
-  T* get() const { return (ptr_ && !token_.expired()) ? ptr_ : nullptr; }
+  T* get() const { return ptr_ && ref_detail::gLives.generation[slot_] == generation_ ? ptr_ : nullptr; }
   explicit operator bool() const { return get() != nullptr; }
 
   T* operator->() const { return &Deref(); }
@@ -67,7 +116,8 @@ class Ref {
   }
 
   T* ptr_ = nullptr;
-  std::weak_ptr<const void> token_;
+  std::uint32_t slot_ = 0;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace slammed
