@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/core/prefetch.h"
 #include "platform/engine/registry.h"
 
 namespace slammed {
@@ -28,6 +29,10 @@ namespace {
 // Game time is a sum of frame durations; a delayed call due at exactly 10 s must not miss the
 // frame that reaches 10 s by rounding.
 constexpr double kTimeEpsilon = 1e-7;
+
+// How many updates ahead the frame loop asks for memory, and how much of a component.
+constexpr std::size_t kUpdatePrefetchAhead = 4;
+constexpr std::size_t kComponentPrefetchBytes = 256;
 
 // `roots` and their descendants, depth first, into `out` (cleared first).
 void Subtrees(const GameObject* const* roots, std::size_t count, std::vector<GameObject*>& out) {
@@ -482,7 +487,15 @@ void World::RunUpdates() {
   for (const OrderBucket& b : order_)
     for (const OrderEntry& e : b.entries)
       if (e.component->on_ && e.component->started_) updateList_.push_back(e.component);
-  for (Component* c : updateList_) {
+  for (std::size_t i = 0, n = updateList_.size(); i < n; ++i) {
+    // The components and their objects lie scattered over the heap: asking for the memory of
+    // the ones a few steps ahead overlaps their cache misses with the current one's work.
+    if (i + kUpdatePrefetchAhead < n) {
+      const Component* ahead = updateList_[i + kUpdatePrefetchAhead];
+      Prefetch(ahead, kComponentPrefetchBytes);
+      Prefetch(ahead->owner_, sizeof(GameObject));
+    }
+    Component* c = updateList_[i];
     if (!c->Alive() || !c->on_ || !c->started_) continue;
     try {
       c->Update();

@@ -341,6 +341,14 @@ struct PhysicsSystem::Impl {
     b.rot = b.owner->Rotation();
     b.object->setWorldTransform(ToBt(b.pos, b.rot));
     byBody[&rb] = &b;
+    rb.simulation_ = this;
+    rb.simulationEntry_ = &b;
+  }
+
+  Body* EntryOf(const Rigidbody& rb) const {
+    if (rb.simulation_ == this) return static_cast<Body*>(rb.simulationEntry_);
+    auto it = byBody.find(&rb);
+    return it == byBody.end() ? nullptr : it->second;
   }
 
   // Solid colliders from `o` down that belong to `rb` (a lower Rigidbody takes its own).
@@ -373,6 +381,10 @@ PhysicsSystem::~PhysicsSystem() {
   world_->RemoveFrameService(this);
   if (world_->FindService<PhysicsSystem>() == this) world_->WithdrawService<PhysicsSystem>();
   for (auto& b : impl_->bodies) {
+    if (b->rb && b->rb->simulation_ == impl_.get()) {
+      b->rb->simulation_ = nullptr;
+      b->rb->simulationEntry_ = nullptr;
+    }
     if (b->action) impl_->dynamics.removeAction(b->action.get());
     if (b->inWorld) impl_->dynamics.removeRigidBody(b->object.get());
   }
@@ -381,17 +393,17 @@ PhysicsSystem::~PhysicsSystem() {
 btDiscreteDynamicsWorld& PhysicsSystem::Dynamics() { return impl_->dynamics; }
 
 btRigidBody* PhysicsSystem::BulletBody(Rigidbody& rb) {
-  auto it = impl_->byBody.find(&rb);
-  if (it == impl_->byBody.end()) return nullptr;
-  Body& b = *it->second;
+  Body* entry = impl_->EntryOf(rb);
+  if (!entry) return nullptr;
+  Body& b = *entry;
   if (b.shapeDirty || rb.Mass() != b.mass || rb.IsKinematic() != b.kinematic) impl_->BuildBody(b);
   return b.object.get();
 }
 
 btActionInterface* PhysicsSystem::AttachAction(Rigidbody& rb, std::unique_ptr<btActionInterface> action) {
-  auto it = impl_->byBody.find(&rb);
-  if (it == impl_->byBody.end()) return nullptr;
-  Body& b = *it->second;
+  Body* entry = impl_->EntryOf(rb);
+  if (!entry) return nullptr;
+  Body& b = *entry;
   if (b.action) impl_->dynamics.removeAction(b.action.get());
   b.action = std::move(action);
   if (b.action) impl_->dynamics.addAction(b.action.get());
@@ -399,8 +411,8 @@ btActionInterface* PhysicsSystem::AttachAction(Rigidbody& rb, std::unique_ptr<bt
 }
 
 btActionInterface* PhysicsSystem::ActionOf(const Rigidbody& rb) const {
-  auto it = impl_->byBody.find(&rb);
-  return it == impl_->byBody.end() ? nullptr : it->second->action.get();
+  Body* entry = impl_->EntryOf(rb);
+  return entry ? entry->action.get() : nullptr;
 }
 
 Collider* PhysicsSystem::ColliderOf(const btCollisionObject& o) const {
@@ -433,6 +445,8 @@ void PhysicsSystem::Changed(Rigidbody& rb) {
     for (Collider* c : moving) im.slots.erase(c);
     b.parts.clear();
     im.byBody.erase(it);
+    rb.simulation_ = nullptr;
+    rb.simulationEntry_ = nullptr;
     im.DeleteBody(b);
   }
   for (Collider* c : moving) {

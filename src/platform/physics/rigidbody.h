@@ -54,6 +54,11 @@ class Rigidbody : public Component {
 
  private:
   friend void RegisterPhysicsTypes();
+  friend class PhysicsSystem;
+  // The simulation holding this body and its entry there, while it takes part: the per-frame
+  // look-ups of the vehicle kit go straight to it.
+  const void* simulation_ = nullptr;
+  void* simulationEntry_ = nullptr;
   Vec3 velocity_{};
   Vec3 angularVelocity_{};
   float mass_ = 1;

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "platform/core/log.h"
+#include "platform/core/prefetch.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/singleton.h"
 #include "platform/engine/world.h"
@@ -34,6 +35,9 @@ float FlatSegmentDistance(Vec3 a, Vec3 b, Vec3 p) {
   float t = len2 > 0 ? std::clamp(((p.x - a.x) * abx + (p.z - a.z) * abz) / len2, 0.0f, 1.0f) : 0.0f;
   return FlatDistance({a.x + abx * t, 0, a.z + abz * t}, p);
 }
+
+// How many racers ahead the frame's walk asks for memory.
+constexpr std::size_t kPrefetchAhead = 4;
 
 float FiniteAtLeastZero(float v) { return std::isfinite(v) ? std::max(0.0f, v) : 0.0f; }
 
@@ -329,6 +333,12 @@ void RaceTracker::Update() {
   if (phase_ != RacePhase::Running) return;
   std::vector<RacerStatistics*> outOfTime;
   for (std::size_t i = 0, n = racers_.size(); i < n && i < racers_.size(); ++i) {
+    // Racers and their cars lie apart on the heap: ask for the next ones' memory early.
+    if (i + kPrefetchAhead < racers_.size())
+      if (const RacerStatistics* ahead = racers_[i + kPrefetchAhead].get()) {
+        Prefetch(ahead, sizeof(RacerStatistics));
+        Prefetch(&ahead->gameObject(), sizeof(GameObject));
+      }
     RacerStatistics* r = racers_[i].get();
     if (!r || r->finished_) continue;
     Track(*r);
@@ -357,13 +367,14 @@ void RaceTracker::CheckPlayerGrace() {
   if (graceEnd_ < 0) {
     // The wait begins once every opponent is out of the race (a race without opponents has none).
     // Read in place: this runs every frame of a race, so it builds no list.
-    bool opponents = false, opponentsOut = true;
+    // The first opponent still racing ends the search.
+    bool opponents = false;
     for (const auto& ref : racers_)
       if (const RacerStatistics* s = ref.get(); s && !s->player_) {
+        if (!s->finished_) return;
         opponents = true;
-        opponentsOut = opponentsOut && s->finished_;
       }
-    if (!opponents || !opponentsOut) return;
+    if (!opponents) return;
     graceEnd_ = now + FiniteAtLeastZero(def_.playerGraceSeconds);
   }
   if (now >= graceEnd_) Finish(*p, true, true);
