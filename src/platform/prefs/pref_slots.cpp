@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <new>
+#include <utility>
 
 namespace slammed {
 
@@ -36,6 +37,10 @@ std::pmr::memory_resource* PrefSlots::Pages() {
   return &pages;
 }
 
+std::unique_ptr<std::pmr::monotonic_buffer_resource> PrefSlots::NewArena() {
+  return std::make_unique<std::pmr::monotonic_buffer_resource>(Pages());
+}
+
 PrefSlots::Entry* PrefSlots::FindHashed(std::string_view key, std::size_t hash) {
   if (cells_.empty()) return nullptr;
   const std::size_t mask = cells_.size() - 1;
@@ -50,11 +55,11 @@ PrefSlots::Entry* PrefSlots::Make(std::string_view key) {
   // The key's bytes, then the entry: both from the arena, so neither is ever freed on its own.
   std::string_view kept;
   if (!key.empty()) {
-    auto* bytes = static_cast<char*>(arena_.allocate(key.size(), 1));
+    auto* bytes = static_cast<char*>(arena_->allocate(key.size(), 1));
     std::copy(key.begin(), key.end(), bytes);
     kept = {bytes, key.size()};
   }
-  return new (arena_.allocate(sizeof(Entry), alignof(Entry))) Entry{kept, {}};
+  return new (arena_->allocate(sizeof(Entry), alignof(Entry))) Entry{kept, {}};
 }
 
 void PrefSlots::Place(const Cell& cell) {
@@ -80,6 +85,24 @@ PrefSlots::Entry& PrefSlots::Append(std::string_view key) {
   Entry* entry = Make(key);
   appended_.push_back({Hash(key), entry});
   return *entry;
+}
+
+void PrefSlots::Absorb(PrefSlots&& other) {
+  // Everything that can fail comes first, so a failure leaves both as they were.
+  appended_.reserve(appended_.size() + other.appended_.size() + other.size_);
+  absorbed_.reserve(absorbed_.size() + other.absorbed_.size() + 1);
+  auto fresh = NewArena();
+  appended_.insert(appended_.end(), other.appended_.begin(), other.appended_.end());
+  other.appended_.clear();
+  // Entries `other` had indexed move here unindexed; its cells then point at nothing it owns.
+  for (const Cell& cell : other.cells_) {
+    if (cell.entry) appended_.push_back(cell);
+  }
+  other.cells_.clear();
+  other.size_ = 0;
+  absorbed_.push_back(std::exchange(other.arena_, std::move(fresh)));
+  for (auto& arena : other.absorbed_) absorbed_.push_back(std::move(arena));
+  other.absorbed_.clear();
 }
 
 void PrefSlots::Index() {
@@ -132,7 +155,8 @@ void PrefSlots::Clear() noexcept {
   cells_.clear();
   cells_.shrink_to_fit();
   size_ = 0;
-  arena_.release();
+  arena_->release();
+  absorbed_.clear();
 }
 
 }  // namespace slammed

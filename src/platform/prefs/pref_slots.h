@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <memory_resource>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,10 @@ class PrefSlots {
   // misses of a large load overlap. A key appended twice keeps its last slot.
   Entry& Append(std::string_view key);
   void Index();
+  // Takes in the entries `other` has appended and not indexed, for the next Index(): a load read
+  // in parallel appends into one PrefSlots per thread, then gathers them in one. `other` is
+  // emptied and must not be `this`.
+  void Absorb(PrefSlots&& other);
   std::size_t Size() const { return size_; }
   void Clear() noexcept;
 
@@ -70,11 +75,16 @@ class PrefSlots {
   void Grow(std::size_t cells);
 
   static std::pmr::memory_resource* Pages();
+  static std::unique_ptr<std::pmr::monotonic_buffer_resource> NewArena();
 
-  std::pmr::monotonic_buffer_resource arena_{Pages()};
+  // Held by pointer, so another PrefSlots can take it over with the entries it holds.
+  std::unique_ptr<std::pmr::monotonic_buffer_resource> arena_ = NewArena();
   std::pmr::vector<Cell> cells_{Pages()};  // a power of two in number, at most half of them used
   std::pmr::vector<Cell> appended_{Pages()};  // made by Append(), not indexed yet
   std::size_t size_ = 0;  // indexed entries
+  // The arenas of absorbed slots, which hold some of the entries above; Clear() destroys the
+  // entries before it lets them go.
+  std::vector<std::unique_ptr<std::pmr::monotonic_buffer_resource>> absorbed_;
 };
 
 }  // namespace slammed

@@ -17,6 +17,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <stdexcept>
 #include <system_error>
@@ -408,11 +409,162 @@ std::variant<PrefValue, std::string> ReadValue(sqlite3_stmt* row) {
 // or not at all.
 enum class CheckRun { Beside, First, Skipped };
 
+// An entry the read could not use, told once the whole file is read.
+struct Skipped {
+  int keyType = SQLITE_BLOB;  // keys of other types may have the same bytes
+  std::string key;
+  std::string why;
+  auto operator<=>(const Skipped&) const = default;
+};
+
+// Appends the entry of the current row to `into`, or records why it cannot be used. True when
+// the row's key is a blob.
+bool TakeRow(sqlite3_stmt* rows, PrefSlots& into, std::vector<Skipped>& skipped) {
+  // The type is asked first: reading a column as bytes may convert it, after which its type is
+  // no longer what the file holds.
+  const int key_type = sqlite3_column_type(rows, 0);
+  const bool blob_key = key_type == SQLITE_BLOB;
+  std::variant<PrefValue, std::string> value =
+      blob_key ? ReadValue(rows) : std::string("its key is not stored as a blob");
+  const std::string_view key = ColumnView(rows, 0);
+  if (auto* entry = std::get_if<PrefValue>(&value)) {
+    // Keys are the primary key, so each comes once in a lane and is copied once, into the arena.
+    PrefSlot& slot = into.Append(key).second;
+    slot.value = std::move(*entry);
+    slot.live = true;
+  } else {
+    skipped.push_back({key_type, std::string(key), std::move(std::get<std::string>(value))});
+  }
+  return blob_key;
+}
+
+// Two lanes read the table at once, one up from its first key and one down from its last, and
+// meet somewhere inside: each publishes where it is every so often and stops once it is past the
+// other. Together they read every row, the few around the meeting point twice. Only blob keys
+// are published: SQLite orders them bytewise, and after every key of another type, which
+// compare otherwise (numbers by value); a lane among those reads on without looking.
+class Meeting {
+ public:
+  // Rows a lane reads between two looks at the other.
+  static constexpr int kStride = 256;
+
+  // Whether the lane going up (or down), now at `key`, is still short of the other.
+  bool GoOn(bool up, std::string_view key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Lane& mine = up ? up_ : down_;
+    const Lane& other = up ? down_ : up_;
+    mine.at.assign(key);
+    mine.seen = true;
+    if (other.done) return false;
+    if (!other.seen) return true;
+    // Bytewise, as SQLite orders blobs.
+    return up ? std::string_view(mine.at) < std::string_view(other.at)
+              : std::string_view(mine.at) > std::string_view(other.at);
+  }
+  // The lane read to the end of the table: the other has nothing left to read.
+  void Done(bool up) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    (up ? up_ : down_).done = true;
+  }
+
+ private:
+  struct Lane {
+    std::string at;
+    bool seen = false;
+    bool done = false;
+  };
+  std::mutex mutex_;
+  Lane up_, down_;
+};
+
+// Reads rows of `rows` into `into` until the table ends or, with a meeting, the lane has passed
+// the other one.
+void ReadLane(sqlite3* db, const fs::path& file, sqlite3_stmt* rows, PrefSlots& into, std::vector<Skipped>& skipped,
+              Meeting* meeting, bool up) {
+  for (int unseen = 0;;) {
+    if (!NextRow(db, file, rows, "reading the entries")) {
+      if (meeting) meeting->Done(up);
+      return;
+    }
+    const bool blob_key = TakeRow(rows, into, skipped);
+    if (!meeting || ++unseen < Meeting::kStride || !blob_key) continue;
+    if (!meeting->GoOn(up, ColumnView(rows, 0))) return;
+    unseen = 0;
+  }
+}
+
+// The lane that reads down from the last key, on a connection and a thread of its own. Its
+// connection starts reading only once the caller holds the write lock, so both see one state.
+class LaneDown {
+ public:
+  LaneDown(const fs::path& file, int flags, Meeting& meeting)
+      : file_(file), db_(OpenConnection(file, flags)), meeting_(meeting) {
+    rows_ = Prepare(db_.get(), file_, "SELECT key, kind, value FROM prefs ORDER BY key DESC");
+    thread_ = std::thread([this] {
+      try {
+        ReadLane(db_.get(), file_, rows_.get(), slots_, skipped_, &meeting_, false);
+      } catch (...) {
+        error_ = std::current_exception();
+        // The lane going up must not wait for a meeting that will not come.
+        meeting_.Done(false);
+      }
+    });
+  }
+  // A read that failed first stops this one.
+  ~LaneDown() {
+    if (!thread_.joinable()) return;
+    sqlite3_interrupt(db_.get());
+    thread_.join();
+  }
+  LaneDown(const LaneDown&) = delete;
+  LaneDown& operator=(const LaneDown&) = delete;
+
+  // Waits for the lane and hands over what it read; throws what its read threw. `skipped`
+  // holds what the lane going up skipped, in key order; this lane's follow in key order, less
+  // those both read.
+  void Join(PrefSlots& into, std::vector<Skipped>& skipped) {
+    thread_.join();
+    if (error_) std::rethrow_exception(error_);
+    into.Absorb(std::move(slots_));
+    const std::set<Skipped> both(skipped.begin(), skipped.end());
+    for (auto it = skipped_.rbegin(); it != skipped_.rend(); ++it) {
+      if (!both.contains(*it)) skipped.push_back(std::move(*it));
+    }
+  }
+
+ private:
+  fs::path file_;
+  Connection db_;
+  Meeting& meeting_;
+  Query rows_;
+  PrefSlots slots_;
+  std::vector<Skipped> skipped_;
+  std::exception_ptr error_;
+  std::thread thread_;
+};
+
+// Below this size a file is read in one lane: a second connection and thread cost more than
+// they save.
+constexpr std::uintmax_t kTwoLaneBytes = 256 * 1024;
+
+// Takes the write lock, so that no other process commits while several connections read: they
+// then all see the same state. False, and nothing held, when the lock cannot be had at once
+// (another writer, a file that refuses writes).
+bool HoldStill(sqlite3* db) {
+  sqlite3_busy_timeout(db, 0);
+  const bool held = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!held && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
+  return held;
+}
+
 // Reads every entry into `cache`; entries that cannot be used become warnings. False when the
-// file holds no table yet.
-bool ReadStore(sqlite3* db, const fs::path& file, int flags, CheckRun run, PrefSlots& cache,
-               std::vector<std::string>& warnings) {
+// file holds no table yet. A large file that may be written is read in two lanes.
+// `shared`: other connections may read the file beside this one.
+bool ReadStore(sqlite3* db, const fs::path& file, int flags, bool shared, CheckRun run, std::uintmax_t size,
+               PrefSlots& cache, std::vector<std::string>& warnings) {
   if (!CheckSchema(db, file)) return false;
+  const bool still = shared && (flags & SQLITE_OPEN_READWRITE) && size >= kTwoLaneBytes && HoldStill(db);
   std::optional<IntegrityCheckBeside> check;
   if (run == CheckRun::Beside) {
     try {
@@ -427,33 +579,34 @@ bool ReadStore(sqlite3* db, const fs::path& file, int flags, CheckRun run, PrefS
     Exec(db, file, "PRAGMA cache_size=-65536");
     CheckIntegrity(db, file);
   }
-  Query rows = Prepare(db, file, "SELECT key, kind, value FROM prefs");
-  while (NextRow(db, file, rows.get(), "reading the entries")) {
-    // The type is asked first: reading a column as bytes may convert it, after which its type is
-    // no longer what the file holds.
-    const bool blob_key = sqlite3_column_type(rows.get(), 0) == SQLITE_BLOB;
-    std::variant<PrefValue, std::string> value =
-        blob_key ? ReadValue(rows.get()) : std::string("its key is not stored as a blob");
-    const std::string_view key = ColumnView(rows.get(), 0);
-    if (auto* entry = std::get_if<PrefValue>(&value)) {
-      // Keys are the primary key, so each comes once and is copied once, into the arena.
-      PrefSlot& slot = cache.Append(key).second;
-      slot.value = std::move(*entry);
-      slot.live = true;
-    } else {
-      warnings.push_back("preference store " + Quoted(file) + ": skipped the entry '" + Printable(key) +
-                         "': " + std::get<std::string>(value));
+  Meeting meeting;
+  std::optional<LaneDown> down;
+  if (still) {
+    try {
+      down.emplace(file, flags, meeting);
+    } catch (const std::system_error&) {
+      // No thread to be had: this lane reads everything.
     }
   }
-  if (check) check->Verdict();
+  std::vector<Skipped> skipped;
+  Query rows = Prepare(db, file, "SELECT key, kind, value FROM prefs");
+  ReadLane(db, file, rows.get(), cache, skipped, down ? &meeting : nullptr, true);
+  rows.reset();
+  if (down) down->Join(cache, skipped);
+  if (still) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  // Indexed while the check may still run; nothing read is used before it has passed.
   cache.Index();
+  if (check) check->Verdict();
+  for (const Skipped& s : skipped) {
+    warnings.push_back("preference store " + Quoted(file) + ": skipped the entry '" + Printable(s.key) + "': " + s.why);
+  }
   return true;
 }
 
 // Reads the file with a connection of its own, closed before the store writes anything. A
 // connection in exclusive locking mode keeps its locks to itself and needs no shared-memory
 // file, which a full disk may have no room for; a file we may not write is read as it is.
-bool ReadFile(const fs::path& file, bool write_access, bool checked, PrefSlots& cache,
+bool ReadFile(const fs::path& file, bool write_access, bool checked, std::uintmax_t size, PrefSlots& cache,
               std::vector<std::string>& warnings) {
   struct Attempt {
     int flags;
@@ -470,7 +623,7 @@ bool ReadFile(const fs::path& file, bool write_access, bool checked, PrefSlots& 
       if (attempts[i].exclusive) Exec(db.get(), file, "PRAGMA locking_mode=EXCLUSIVE");
       // A connection in exclusive locking mode shuts out the check's own.
       const CheckRun run = !checked ? CheckRun::Skipped : attempts[i].exclusive ? CheckRun::First : CheckRun::Beside;
-      return ReadStore(db.get(), file, attempts[i].flags, run, cache, warnings);
+      return ReadStore(db.get(), file, attempts[i].flags, !attempts[i].exclusive, run, size, cache, warnings);
     } catch (const UnusableNow&) {
       if (i + 1 == attempts.size()) throw;
       cache.Clear();
@@ -680,7 +833,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::OpenQuietly(const fs::path& fi
     } else {
       const bool write_access = where.writable && where.dirWritable;
       try {
-        is_new = !ReadFile(file, write_access, check == OpenCheck::Full, cache, warnings);
+        is_new = !ReadFile(file, write_access, check == OpenCheck::Full, where.size, cache, warnings);
         if (!write_access) unsaved = where.whyNotWritable;
       } catch (const UnreadableFile& e) {
         unreadable = e.what();

@@ -353,6 +353,68 @@ TEST(SqlitePrefStore, BadEntriesOfAReadableStoreAreSkippedOneWarningEach) {
   EXPECT_FALSE(fs::exists(Suffixed(file, ".corrupt-1")));
 }
 
+// A store large enough to be read by two connections at once, from both ends: every entry comes
+// back once, whatever bytes its key holds, and every bad one is told once, in key order, also
+// when another process holds the write lock and one connection reads it all.
+TEST(SqlitePrefStore, ALargeStoreReadInTwoLanesKeepsEveryEntryAndTellsEachBadOneOnceInOrder) {
+  TempDir dir;
+  const fs::path file = dir / "prefs.sqlite3";
+  SqlitePrefStore::Open(file).reset();
+  Entries expected;
+  // Keys not stored as blobs come first, numbers before text; many of them, so the other lane
+  // has been under way a while when the one going up leaves them.
+  std::vector<std::string> bad = {"42", "42"};
+  std::string sql = "BEGIN; INSERT INTO prefs VALUES (42, 0, 1); INSERT INTO prefs VALUES ('42', 0, 1);"
+                    "INSERT INTO prefs VALUES (X'', 0, 7);";
+  for (int i = 0; i < 3000; ++i) {
+    bad.push_back("textkey" + std::to_string(10000 + i));
+    sql += "INSERT INTO prefs VALUES ('" + bad.back() + "', 0, 1);";
+  }
+  const std::size_t blobs_from = bad.size();
+  expected.emplace("", Int(7));
+  for (int i = 0; i < 9000; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "k%05d", i);
+    // The high half of the byte range sorts after 'k', and NUL before everything.
+    const std::string hex = i % 50 == 0 ? "FF" : i % 77 == 0 ? "00" : "";
+    const std::string stored = (hex == "FF" ? "\xff" : hex == "00" ? std::string(1, '\0') : "") + key;
+    const std::string blob = "X'" + hex + [&] {
+      std::string out;
+      for (char c : std::string(key)) out += "0123456789ABCDEF"[(c >> 4) & 0xf], out += "0123456789ABCDEF"[c & 0xf];
+      return out;
+    }() + "'";
+    if (i % 37 == 5 && hex.empty()) {
+      sql += "INSERT INTO prefs VALUES (" + blob + ", 9, 1);";
+      bad.push_back(stored);
+    } else {
+      sql += "INSERT INTO prefs VALUES (" + blob + ", 2, X'" + std::string(80, 'A') + "');";
+      expected.emplace(stored, Text(std::string(40, '\xaa')));
+    }
+  }
+  MakeDb(file, sql + "COMMIT;");
+  std::sort(bad.begin() + static_cast<std::ptrdiff_t>(blobs_from), bad.end());
+  ASSERT_GT(fs::file_size(file), 512u * 1024u);
+
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "another process holds the write lock" : "nobody else");
+    RawDb other(file);
+    if (held) other.Exec("BEGIN IMMEDIATE");
+    CapturingLogSink log;
+    auto store = SqlitePrefStore::Open(file);
+    EXPECT_EQ(AllOf(*store), expected);
+    std::vector<std::string> told;
+    for (const LogLine& line : log.Lines()) {
+      const std::size_t from = line.text.find("skipped the entry '");
+      if (from == std::string::npos) continue;
+      const std::size_t start = from + std::string("skipped the entry '").size();
+      told.push_back(line.text.substr(start, line.text.find("': ", start) - start));
+    }
+    ASSERT_EQ(told.size(), bad.size());
+    for (std::size_t i = 0; i < bad.size(); ++i) EXPECT_EQ(told[i], bad[i]) << i;
+    if (held) other.Exec("ROLLBACK");
+  }
+}
+
 TEST(SqlitePrefStore, AnUnusableLocationIsAnError) {
   TempDir dir;
   WriteBytes(dir / "plain-file", "x");
