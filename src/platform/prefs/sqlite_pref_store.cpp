@@ -333,12 +333,34 @@ void CheckIntegrity(sqlite3* db, const fs::path& file) {
   if (verdict != "ok") throw UnreadableFile("it failed the integrity check: " + verdict);
 }
 
+// From this size on a file is read in two lanes (a second connection and thread cost more than
+// they save below it), and its readers map it into memory rather than copy each page in: a
+// large store is read several times over, by the lanes and the integrity check, and the copies
+// cost more than the reading. A mapped file that another program cut short while it is read would
+// end the process (SIGBUS); the readers live only while the store opens, and a store only grows.
+constexpr std::uintmax_t kLargeFileBytes = 256 * 1024;
+
+// Maps a large file for `db`'s reads; a refusal only leaves it slower.
+void MapIfLarge(sqlite3* db, std::uintmax_t size) {
+  if (size < kLargeFileBytes) return;
+  // Room to spare: the file may have grown since it was looked at.
+  const std::string pragma = "PRAGMA mmap_size=" + std::to_string(2 * size);
+  sqlite3_exec(db, pragma.c_str(), nullptr, nullptr, nullptr);
+}
+
+Connection OpenReader(const fs::path& file, int flags, std::uintmax_t size) {
+  Connection db = OpenConnection(file, flags);
+  MapIfLarge(db.get(), size);
+  return db;
+}
+
 // The integrity check on a connection and a thread of their own, run while the caller reads the
 // entries: opening then waits for the longer of the two instead of their sum. Nothing read is
 // used before Verdict() has passed.
 class IntegrityCheckBeside {
  public:
-  IntegrityCheckBeside(const fs::path& file, int flags) : file_(file), db_(OpenConnection(file, flags)) {
+  IntegrityCheckBeside(const fs::path& file, int flags, std::uintmax_t size)
+      : file_(file), db_(OpenReader(file, flags, size)) {
     thread_ = std::thread([this] {
       try {
         verdict_ = IntegrityVerdict(db_.get(), file_);
@@ -497,8 +519,8 @@ void ReadLane(sqlite3* db, const fs::path& file, sqlite3_stmt* rows, PrefSlots& 
 // connection starts reading only once the caller holds the write lock, so both see one state.
 class LaneDown {
  public:
-  LaneDown(const fs::path& file, int flags, Meeting& meeting)
-      : file_(file), db_(OpenConnection(file, flags)), meeting_(meeting) {
+  LaneDown(const fs::path& file, int flags, std::uintmax_t size, Meeting& meeting)
+      : file_(file), db_(OpenReader(file, flags, size)), meeting_(meeting) {
     rows_ = Prepare(db_.get(), file_, "SELECT key, kind, value FROM prefs ORDER BY key DESC");
     thread_ = std::thread([this] {
       try {
@@ -543,10 +565,6 @@ class LaneDown {
   std::thread thread_;
 };
 
-// Below this size a file is read in one lane: a second connection and thread cost more than
-// they save.
-constexpr std::uintmax_t kTwoLaneBytes = 256 * 1024;
-
 // Takes the write lock, so that no other process commits while several connections read: they
 // then all see the same state. False, and nothing held, when the lock cannot be had at once
 // (another writer, a file that refuses writes).
@@ -563,12 +581,13 @@ bool HoldStill(sqlite3* db) {
 // `shared`: other connections may read the file beside this one.
 bool ReadStore(sqlite3* db, const fs::path& file, int flags, bool shared, CheckRun run, std::uintmax_t size,
                PrefSlots& cache, std::vector<std::string>& warnings) {
+  MapIfLarge(db, size);
   if (!CheckSchema(db, file)) return false;
-  const bool still = shared && (flags & SQLITE_OPEN_READWRITE) && size >= kTwoLaneBytes && HoldStill(db);
+  const bool still = shared && (flags & SQLITE_OPEN_READWRITE) && size >= kLargeFileBytes && HoldStill(db);
   std::optional<IntegrityCheckBeside> check;
   if (run == CheckRun::Beside) {
     try {
-      check.emplace(file, flags);
+      check.emplace(file, flags, size);
     } catch (const std::system_error&) {
       // No thread to be had: the check runs first, here.
     }
@@ -583,7 +602,7 @@ bool ReadStore(sqlite3* db, const fs::path& file, int flags, bool shared, CheckR
   std::optional<LaneDown> down;
   if (still) {
     try {
-      down.emplace(file, flags, meeting);
+      down.emplace(file, flags, size, meeting);
     } catch (const std::system_error&) {
       // No thread to be had: this lane reads everything.
     }
