@@ -4,11 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <optional>
-#include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
-#include <vector>
 
 #include "ads/reward_dispatch.h"
 #include "ads/types.h"
@@ -28,7 +24,6 @@
 #include "platform/anim/types.h"
 #include "platform/audio/types.h"
 #include "platform/content/platform_checks.h"
-#include "platform/core/log.h"
 #include "platform/physics/types.h"
 #include "platform/prefs/default_location.h"
 #include "platform/race/race_tracker.h"
@@ -87,59 +82,29 @@ std::filesystem::path DefaultContentDir() {
 
 namespace {
 
-// The store, opened on a thread of its own so that the content can be read and parsed meanwhile.
-// Take() waits for it, then logs its warnings and throws its failure on the calling thread, as an
-// open on that thread would have; the thread never outlives this object.
-class StoreOpening {
- public:
-  explicit StoreOpening(GameOptions& options) {
-    if (options.store) {
-      store_ = std::move(options.store);
-      return;
-    }
-    try {
-      thread_ = std::thread([this, file = options.prefs] { Open(file); });
-    } catch (const std::system_error&) {
-      Open(options.prefs);  // no thread to be had: open it here
-    }
-  }
-  ~StoreOpening() {
-    if (thread_.joinable()) thread_.join();
-  }
-  StoreOpening(const StoreOpening&) = delete;
-  StoreOpening& operator=(const StoreOpening&) = delete;
-
-  std::unique_ptr<PrefStore> Take() {
-    if (thread_.joinable()) thread_.join();
-    for (const std::string& warning : warnings_) Log::Warning(warning);
-    warnings_.clear();
-    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
-    return std::move(store_);
-  }
-
- private:
-  void Open(const std::optional<std::filesystem::path>& file) noexcept {
-    try {
-      store_ = file ? SqlitePrefStore::OpenQuietly(*file, warnings_) : OpenDefaultPrefStoreQuietly(warnings_);
-    } catch (...) {
-      error_ = std::current_exception();
-    }
-  }
-
-  std::unique_ptr<PrefStore> store_;
-  std::vector<std::string> warnings_;
-  std::exception_ptr error_;
-  std::thread thread_;
+// The store the game runs on, and the one still opening in the background when it is that.
+struct StartedStore {
+  std::unique_ptr<PrefStore> store;
+  SqlitePrefStore* opening = nullptr;
 };
+
+StartedStore StartStore(GameOptions& options) {
+  if (options.store) return {std::move(options.store)};
+  std::unique_ptr<SqlitePrefStore> store =
+      options.prefs ? SqlitePrefStore::StartOpening(*options.prefs) : StartOpeningDefaultPrefStore();
+  SqlitePrefStore* opening = store.get();
+  return {std::move(store), opening};
+}
 
 }  // namespace
 
 Game::Game(GameOptions options) {
   RegisterAllTypes();
-  // Reading and parsing the content needs no world, so it runs while the store opens. Each
-  // step's failure still comes where it did when they ran one after the other: the store's
-  // first, then everything before the content, then the content's.
-  StoreOpening store(options);
+  // The store opens on a thread of its own while the content is read, parsed, checked and bound
+  // and the services start, none of which uses it. Whatever fails, the store's failure still
+  // comes first, then the services', then the content's, and the store's warnings are logged
+  // before the first scene, as when each step waited for the one before.
+  StartedStore started = StartStore(options);
   std::optional<ParsedContent> parsed;
   std::exception_ptr parseError;
   try {
@@ -147,23 +112,30 @@ Game::Game(GameOptions options) {
   } catch (...) {
     parseError = std::current_exception();
   }
-  world_ = std::make_unique<World>(store.Take(), WorldSettings{.seed = options.seed});
-  DisplaySettings& display = world_->Display();
-  display.nativeWidth = display.screenWidth = options.screenWidth;
-  display.nativeHeight = display.screenHeight = options.screenHeight;
-  physics_ = std::make_unique<PhysicsSystem>(*world_);
-  ads_ = std::make_unique<AdNetwork>(*world_, LoadAdSettings((options.content / "config" / "ads.json").string()));
-  bridge_ = std::make_unique<HeadlessPlatformBridge>(PlatformSettings{}, options.out);
-  world_->LendService<PlatformBridge>(*bridge_);
-  world_->EmplaceService<LinkSettings>(LoadLinkSettings(options.content / "config" / "links.json"));
-  // The current car's tyres rub their arches in a race as its fitment says.
-  world_->EmplaceService<FitmentRubs>(*world_);
-  AddPlatformContentChecks(content_);
-  AddCarTemplateValidators(content_);
-  if (options.contentChecks) options.contentChecks(content_);
-  if (parseError) std::rethrow_exception(parseError);
-  content_.Bind(std::move(*parsed), *world_);
-  content_.RequireScene(kFirstScene);
+  try {
+    world_ = std::make_unique<World>(std::move(started.store), WorldSettings{.seed = options.seed});
+    DisplaySettings& display = world_->Display();
+    display.nativeWidth = display.screenWidth = options.screenWidth;
+    display.nativeHeight = display.screenHeight = options.screenHeight;
+    physics_ = std::make_unique<PhysicsSystem>(*world_);
+    ads_ = std::make_unique<AdNetwork>(*world_, LoadAdSettings((options.content / "config" / "ads.json").string()));
+    bridge_ = std::make_unique<HeadlessPlatformBridge>(PlatformSettings{}, options.out);
+    world_->LendService<PlatformBridge>(*bridge_);
+    world_->EmplaceService<LinkSettings>(LoadLinkSettings(options.content / "config" / "links.json"));
+    // The current car's tyres rub their arches in a race as its fitment says.
+    world_->EmplaceService<FitmentRubs>(*world_);
+    AddPlatformContentChecks(content_);
+    AddCarTemplateValidators(content_);
+    if (options.contentChecks) options.contentChecks(content_);
+    if (parseError) std::rethrow_exception(parseError);
+    content_.Bind(std::move(*parsed), *world_);
+    content_.RequireScene(kFirstScene);
+  } catch (...) {
+    // A store the world could not take is gone already; one that is held waits here.
+    if (started.opening && (world_ || started.store)) started.opening->FinishOpening();
+    throw;
+  }
+  if (started.opening) started.opening->FinishOpening();
   world_->LoadScene(kFirstScene);
   // One frame runs the scene's start steps, so the menu is on screen when the player looks.
   world_->Step(1.0 / 60.0);

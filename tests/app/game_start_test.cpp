@@ -1,5 +1,5 @@
-// The game's start: the store opens beside the content's parse, yet its warnings and its failure
-// come first, as when the store was opened before anything else.
+// The game's start: the store opens while the content loads and the services start, yet its
+// warnings and its failure come first, as when the store was opened before anything else.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,7 +19,7 @@ using slammed::testing::TempDir;
 using slammed::testing::WriteBytes;
 
 enum class StoreFile { Corrupt, InAMissingDirectory };
-enum class Content { Shipped, BrokenMenu, Missing };
+enum class Content { Shipped, BrokenMenu, BrokenAds, Missing };
 enum class Outcome { Menu, PrefStoreError, ContentError };
 
 struct StartCase {
@@ -32,8 +32,11 @@ struct StartCase {
 const StartCase kStarts[] = {
     {"a corrupt store starts on defaults, its warning first", StoreFile::Corrupt, Content::Shipped, Outcome::Menu},
     {"a broken scene fails after the store's warning", StoreFile::Corrupt, Content::BrokenMenu, Outcome::ContentError},
+    {"broken ad settings fail after the store's warning", StoreFile::Corrupt, Content::BrokenAds, Outcome::ContentError},
     {"a store that cannot be opened wins over missing content", StoreFile::InAMissingDirectory, Content::Missing,
      Outcome::PrefStoreError},
+    {"a store that cannot be opened wins over broken ad settings", StoreFile::InAMissingDirectory,
+     Content::BrokenAds, Outcome::PrefStoreError},
 };
 
 TEST(GameStart, TheStoreIsReportedBeforeTheContentWhateverFails) {
@@ -44,9 +47,9 @@ TEST(GameStart, TheStoreIsReportedBeforeTheContentWhateverFails) {
     if (c.store == StoreFile::Corrupt) WriteBytes(store, "not a preference store at all");
     fs::path content = dir / "content";
     if (c.content == Content::Shipped) content = DefaultContentDir();
-    if (c.content == Content::BrokenMenu) {
+    if (c.content == Content::BrokenMenu || c.content == Content::BrokenAds) {
       fs::copy(DefaultContentDir(), content, fs::copy_options::recursive);
-      WriteBytes(content / "scenes" / "Menu.json", "{");
+      WriteBytes(content / (c.content == Content::BrokenMenu ? "scenes/Menu.json" : "config/ads.json"), "{");
     }
 
     CapturingLogSink log;
@@ -71,7 +74,7 @@ TEST(GameStart, TheStoreIsReportedBeforeTheContentWhateverFails) {
       EXPECT_EQ(scene, Game::kFirstScene);
     }
     if (c.outcome == Outcome::ContentError) {
-      EXPECT_NE(error.find("Menu.json"), std::string::npos) << error;
+      EXPECT_NE(error.find(c.content == Content::BrokenMenu ? "Menu.json" : "ads.json"), std::string::npos) << error;
     }
     if (c.store == StoreFile::Corrupt) {
       ASSERT_FALSE(log.Lines().empty());

@@ -61,10 +61,10 @@ std::unique_ptr<SqlitePrefStore> OpenDefaultPrefStore(const EnvLookup& env) {
   return SqlitePrefStore::Open(file);
 }
 
-std::unique_ptr<SqlitePrefStore> OpenDefaultPrefStoreQuietly(std::vector<std::string>& warnings, const EnvLookup& env) {
+std::unique_ptr<SqlitePrefStore> StartOpeningDefaultPrefStore(const EnvLookup& env) {
   const fs::path file = DefaultPrefsPath(env);
   CreateDirectories(file.parent_path());
-  return SqlitePrefStore::OpenQuietly(file, warnings);
+  return SqlitePrefStore::StartOpening(file);
 }
 
 }  // namespace slammed

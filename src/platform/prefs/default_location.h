@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/prefs/sqlite_pref_store.h"
 
@@ -27,8 +26,8 @@ std::filesystem::path DefaultPrefsPath(const EnvLookup& env = ProcessEnvironment
 // player is opened with SqlitePrefStore::Open, which never creates directories.
 // Throws PrefStoreError when a directory cannot be created or the store cannot be opened.
 std::unique_ptr<SqlitePrefStore> OpenDefaultPrefStore(const EnvLookup& env = ProcessEnvironment);
-// The same, handing the store's warnings to the caller as SqlitePrefStore::OpenQuietly does.
-std::unique_ptr<SqlitePrefStore> OpenDefaultPrefStoreQuietly(std::vector<std::string>& warnings,
-                                                             const EnvLookup& env = ProcessEnvironment);
+// The same, the directories created here and the file opened in the background, as
+// SqlitePrefStore::StartOpening does.
+std::unique_ptr<SqlitePrefStore> StartOpeningDefaultPrefStore(const EnvLookup& env = ProcessEnvironment);
 
 }  // namespace slammed

@@ -688,7 +688,9 @@ void SyncFile(const fs::path& file) {
 
 // Writes a whole store holding `entries` to "<file>.new", ready to be renamed over `file`. It is
 // left in WAL mode, so the store's own connection finds it as it would any store of ours.
-fs::path WriteNewStore(const fs::path& file, const PrefStore& entries) {
+// `each` calls its argument for every entry in key order.
+using EntryFn = std::function<void(const std::string& key, const PrefValue& value)>;
+fs::path WriteNewStore(const fs::path& file, const std::function<void(const EntryFn&)>& each) {
   const fs::path temp = WithSuffix(file, kNewSuffix);
   ::unlink(temp.c_str());
   RemoveSiblings(temp);
@@ -703,7 +705,7 @@ fs::path WriteNewStore(const fs::path& file, const PrefStore& entries) {
     Query insert = Prepare(db.get(), temp, "INSERT INTO prefs(key, kind, value) VALUES (?1, ?2, ?3)");
     // In key order, so the table is built from left to right.
     std::size_t written = 0;
-    entries.ForEach("", [&](const std::string& key, const PrefValue& value) {
+    each([&](const std::string& key, const PrefValue& value) {
       ++written;
       int rc = BindBytes(insert.get(), 1, key);
       if (rc == SQLITE_OK) rc = sqlite3_bind_int(insert.get(), 2, KindCode(KindOf(value)));
@@ -830,16 +832,52 @@ void SqlitePrefStore::StatementFinalizer::operator()(sqlite3_stmt* statement) co
 }
 
 std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& file, OpenCheck check) {
+  std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore(file));
   std::vector<std::string> warnings;
-  std::unique_ptr<SqlitePrefStore> store = OpenQuietly(file, warnings, check);
+  store->OpenHere(check, warnings);
   for (const std::string& warning : warnings) Log::Warning(warning);
   return store;
 }
 
-std::unique_ptr<SqlitePrefStore> SqlitePrefStore::OpenQuietly(const fs::path& file, std::vector<std::string>& warnings,
-                                                              OpenCheck check) {
-  const Location where = Inspect(file);
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::StartOpening(const fs::path& file, OpenCheck check) {
   std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore(file));
+  SqlitePrefStore* self = store.get();
+  self->opening_ = true;
+  auto open = [self, check]() noexcept {
+    try {
+      self->OpenHere(check, self->openWarnings_);
+    } catch (...) {
+      self->openError_ = std::current_exception();
+    }
+  };
+  try {
+    self->opener_ = std::thread(open);
+  } catch (const std::system_error&) {
+    open();  // no thread to be had: it opens here
+  }
+  return store;
+}
+
+void SqlitePrefStore::FinishOpening() {
+  if (!opening_) return;
+  if (opener_.joinable()) opener_.join();
+  opening_ = false;
+  for (const std::string& warning : openWarnings_) Log::Warning(warning);
+  openWarnings_.clear();
+  if (openError_) {
+    // What a failed open leaves is no store: it holds nothing and saves nothing.
+    entries_.Clear();
+    pending_.clear();
+    live_ = 0;
+    writable_ = false;
+    std::rethrow_exception(std::exchange(openError_, nullptr));
+  }
+}
+
+void SqlitePrefStore::OpenHere(OpenCheck check, std::vector<std::string>& warnings) {
+  const fs::path& file = file_;
+  SqlitePrefStore* store = this;
+  const Location where = Inspect(file);
   PrefSlots& cache = store->entries_;
   const std::size_t warned = warnings.size();
   std::string unreadable;  // why the file at `file` is no store
@@ -881,7 +919,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::OpenQuietly(const fs::path& fi
       unsaved = where.whyNotWritable;
     } else {
       try {
-        InstallNewStore(WriteNewStore(file, *store), file);
+        InstallNewStore(WriteNewStore(file, store->AllEntries()), file);
       } catch (const UnusableNow& e) {
         unsaved = e.what();
       }
@@ -899,7 +937,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::OpenQuietly(const fs::path& fi
         warnings.push_back("preference store " + Quoted(file) + " could not be written (" + e.what() + "); moved it to " +
                            Quoted(moved) + " and wrote its " + std::to_string(store->live_) +
                            " entries to a new store");
-        InstallNewStore(WriteNewStore(file, *store), file);
+        InstallNewStore(WriteNewStore(file, store->AllEntries()), file);
         store->Connect(warnings);
       }
     } catch (const UnusableNow& e) {
@@ -914,7 +952,6 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::OpenQuietly(const fs::path& fi
     warnings.push_back("preference store " + Quoted(file) + " cannot be written (" + unsaved + "); started with " +
                        std::to_string(store->live_) + " stored entries and nothing will be saved");
   }
-  return store;
 }
 
 SqlitePrefStore::SqlitePrefStore(fs::path file) : file_(std::move(file)) {}
@@ -1002,7 +1039,7 @@ void SqlitePrefStore::RecordIdentity() {
 void SqlitePrefStore::WriteAgainFromMemory(std::string_view what_happened) {
   // The whole store is written before the old connection lets go, so a failure here (full
   // disk) leaves everything as it was and the next commit tries again.
-  const fs::path temp = WriteNewStore(file_, *this);
+  const fs::path temp = WriteNewStore(file_, AllEntries());
   Disconnect();
   InstallNewStore(temp, file_);
   std::vector<std::string> warnings;
@@ -1025,6 +1062,12 @@ void SqlitePrefStore::WriteAgainFromMemory(std::string_view what_happened) {
 }
 
 SqlitePrefStore::~SqlitePrefStore() {
+  if (opener_.joinable()) {
+    opener_.join();
+    opening_ = false;
+    // Not finished: nothing of it has been used, and a failed open saves nothing.
+    if (openError_) writable_ = false;
+  }
   if (writable_) {
     Save();
     ReportUnsavedAtClose();
@@ -1033,6 +1076,11 @@ SqlitePrefStore::~SqlitePrefStore() {
 }
 
 bool SqlitePrefStore::SaveAtQuit(std::chrono::milliseconds patience) noexcept {
+  try {
+    Opened();
+  } catch (...) {
+    return true;  // a store that failed to open holds nothing to save
+  }
   if (writable_) return PrefStore::SaveAtQuit(patience);
   if (dropped_ == 0) return true;
   try {
@@ -1049,6 +1097,7 @@ bool SqlitePrefStore::SaveAtQuit(std::chrono::milliseconds patience) noexcept {
 // old value (or deletes a key that never reached the file).
 template <typename Assign>
 void SqlitePrefStore::Write(std::string_view key, Assign&& assign) {
+  Opened();
   PrefSlots::Entry& entry = entries_.Get(key);
   PrefSlot& slot = entry.second;
   if (!writable_) {
@@ -1084,6 +1133,7 @@ void SqlitePrefStore::SetString(std::string_view key, std::string_view value) {
 }
 
 void SqlitePrefStore::DeleteKey(std::string_view key) {
+  Opened();
   PrefSlots::Entry* entry = entries_.Find(key);
   if (!entry || !entry->second.live) return;
   PrefSlot& slot = entry->second;
@@ -1100,6 +1150,7 @@ void SqlitePrefStore::DeleteKey(std::string_view key) {
 }
 
 const PrefValue* SqlitePrefStore::Lookup(std::string_view key) const {
+  Opened();
   const PrefSlots::Entry* entry = entries_.Find(key);
   return entry && entry->second.live ? &entry->second.value : nullptr;
 }
@@ -1138,8 +1189,19 @@ std::optional<PrefValue> SqlitePrefStore::Find(std::string_view key) const {
   return *value;
 }
 
+std::function<void(const std::function<void(const std::string&, const PrefValue&)>&)> SqlitePrefStore::AllEntries()
+    const {
+  return [this](const std::function<void(const std::string&, const PrefValue&)>& fn) { EachEntry({}, fn); };
+}
+
 void SqlitePrefStore::ForEach(std::string_view prefix,
                               const std::function<void(const std::string& key, const PrefValue& value)>& fn) const {
+  Opened();
+  EachEntry(prefix, fn);
+}
+
+void SqlitePrefStore::EachEntry(std::string_view prefix,
+                                const std::function<void(const std::string& key, const PrefValue& value)>& fn) const {
   // Slots are never erased and entries never move, so these pointers stay valid whatever the
   // callback writes or deletes; a slot deleted before it is reached is skipped.
   std::vector<const PrefSlots::Entry*> matching;
@@ -1167,6 +1229,7 @@ void SqlitePrefStore::Step(sqlite3_stmt* statement, const char* what) {
 }
 
 void SqlitePrefStore::Commit() {
+  Opened();
   if (!writable_) return;
   // A store written again failed half way (its connection is gone): try the whole of it again.
   if (!db_) return WriteAgainFromMemory({});

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -37,11 +39,15 @@ class SqlitePrefStore : public PrefStore {
   // the game always opens with the check.
   enum class OpenCheck { Full, Skip };
   static std::unique_ptr<SqlitePrefStore> Open(const std::filesystem::path& file, OpenCheck check = OpenCheck::Full);
-  // Open() that hands the warnings it would log to the caller, in order, for a store opened on
-  // a thread other than the main one, which alone writes the log.
-  static std::unique_ptr<SqlitePrefStore> OpenQuietly(const std::filesystem::path& file,
-                                                      std::vector<std::string>& warnings,
-                                                      OpenCheck check = OpenCheck::Full);
+
+  // Open() on a thread of its own: returns at once, so the caller can do other work while the
+  // file is read. FinishOpening() waits for it, then logs and throws what Open() would have; the
+  // store is used only after that (a use before waits for it the same way). Only the thread that
+  // started it may finish it.
+  static std::unique_ptr<SqlitePrefStore> StartOpening(const std::filesystem::path& file,
+                                                       OpenCheck check = OpenCheck::Full);
+  // Once the open has failed the store holds nothing and saves nothing.
+  void FinishOpening();
 
   // One last save, reported as Save() does; never throws.
   ~SqlitePrefStore() override;
@@ -73,7 +79,10 @@ class SqlitePrefStore : public PrefStore {
 
   const std::filesystem::path& File() const { return file_; }
   // False when the store keeps its changes in memory only (it could not write its file).
-  bool Saves() const { return writable_; }
+  bool Saves() const {
+    Opened();
+    return writable_;
+  }
 
  private:
   struct DatabaseCloser {
@@ -101,6 +110,17 @@ class SqlitePrefStore : public PrefStore {
 
   explicit SqlitePrefStore(std::filesystem::path file);
 
+  // ForEach() without waiting for the open, for the open itself; and all of it, in key order.
+  void EachEntry(std::string_view prefix,
+                 const std::function<void(const std::string& key, const PrefValue& value)>& fn) const;
+  std::function<void(const std::function<void(const std::string&, const PrefValue&)>&)> AllEntries() const;
+  // Reads file_ into this store, or sets it aside, as Open() tells.
+  void OpenHere(OpenCheck check, std::vector<std::string>& warnings);
+  // Every public operation starts here: an open still under way is finished first.
+  void Opened() const {
+    if (opening_) [[unlikely]] const_cast<SqlitePrefStore*>(this)->FinishOpening();
+  }
+
   void Connect(std::vector<std::string>& warnings);  // opens file_ for writing and prepares the statements
   void Disconnect();  // closes it without a checkpoint and removes its write-ahead log
   void WriteAgainFromMemory(std::string_view what_happened);
@@ -127,6 +147,11 @@ class SqlitePrefStore : public PrefStore {
   std::unique_ptr<Checkpointer> checkpointer_;
   int checkpointAskedAt_ = 0;  // the log's length in pages when a checkpoint was last asked for
   PrefSlots entries_;
+  // An open under way on `opener_`, which alone touches the store until FinishOpening() joins it.
+  bool opening_ = false;
+  std::vector<std::string> openWarnings_;
+  std::exception_ptr openError_;
+  std::thread opener_;
   std::size_t live_ = 0;  // entries whose key exists
   std::vector<PrefSlots::Entry*> pending_;  // the slots marked since the last commit
 };

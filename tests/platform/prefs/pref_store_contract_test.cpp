@@ -37,11 +37,12 @@ struct SqliteBackend {
   void Settle() { store->Commit(); }
 };
 
+// Reopened in the background, as the game opens its store: the first use waits for the open.
 struct SqliteReopenedBackend : SqliteBackend {
   void Settle() {
     store->Commit();
     store.reset();
-    store = SqlitePrefStore::Open(dir / "prefs.sqlite3");
+    store = SqlitePrefStore::StartOpening(dir / "prefs.sqlite3");
   }
 };
 
