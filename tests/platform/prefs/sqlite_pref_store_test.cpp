@@ -355,7 +355,8 @@ TEST(SqlitePrefStore, BadEntriesOfAReadableStoreAreSkippedOneWarningEach) {
 
 // A store large enough to be read by two connections at once, from both ends: every entry comes
 // back once, whatever bytes its key holds, and every bad one is told once, in key order, also
-// when another process holds the write lock and one connection reads it all.
+// when another process holds the write lock and one connection reads it all; damaged, it is set
+// aside as a small one is.
 TEST(SqlitePrefStore, ALargeStoreReadInTwoLanesKeepsEveryEntryAndTellsEachBadOneOnceInOrder) {
   TempDir dir;
   const fs::path file = dir / "prefs.sqlite3";
@@ -412,6 +413,19 @@ TEST(SqlitePrefStore, ALargeStoreReadInTwoLanesKeepsEveryEntryAndTellsEachBadOne
     ASSERT_EQ(told.size(), bad.size());
     for (std::size_t i = 0; i < bad.size(); ++i) EXPECT_EQ(told[i], bad[i]) << i;
     if (held) other.Exec("ROLLBACK");
+  }
+
+  // A page damaged near the end, where the lane going down reads first: the file is set aside.
+  {
+    std::string bytes = ReadBytes(file);
+    const std::size_t page = bytes.size() * 4 / 5 / 4096 * 4096;
+    for (std::size_t i = 0; i < 64; ++i) bytes[page + i] = static_cast<char>(0xde + i);
+    WriteBytes(file, bytes);
+    CapturingLogSink log;
+    auto store = SqlitePrefStore::Open(file);
+    EXPECT_EQ(AllOf(*store), Entries{});
+    EXPECT_EQ(log.CountContaining("could not be read"), 1u) << ::testing::PrintToString(log.Texts());
+    EXPECT_TRUE(fs::exists(Suffixed(file, ".corrupt-1")));
   }
 }
 
