@@ -4,6 +4,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -307,11 +308,11 @@ void World::AddToOrder(Component& c) {
   OrderBucket& b = BucketFor(c.orderPriority_);
   // The newest number goes last; anything else (a renumbered build) is put in its place.
   if (b.entries.empty() || b.entries.back().seq < c.seq_) {
-    b.entries.push_back({&c, c.seq_});
+    b.entries.push_back({&c, c.seq_, c.on_ && c.started_});
   } else {
     auto at = std::upper_bound(b.entries.begin(), b.entries.end(), c.seq_,
                                [](std::uint64_t seq, const OrderEntry& e) { return seq < e.seq; });
-    b.entries.insert(at, {&c, c.seq_});
+    b.entries.insert(at, {&c, c.seq_, c.on_ && c.started_});
   }
   c.inOrder_ = true;
 }
@@ -333,6 +334,22 @@ void World::RemoveFromOrder(Component& c) {
     ++b.holes;
     orderHoles_ = true;
   }
+}
+
+World::OrderEntry* World::EntryOf(const Component& c) {
+  if (!c.inOrder_) return nullptr;
+  OrderBucket& b = BucketFor(c.orderPriority_);
+  auto it = std::lower_bound(b.entries.begin(), b.entries.end(), c.seq_,
+                             [](const OrderEntry& e, std::uint64_t seq) { return e.seq < seq; });
+  if (it != b.entries.end() && it->component == &c) return &*it;
+  // Numbers being renewed (a build's end) may leave the bucket unsorted for a moment.
+  for (OrderEntry& e : b.entries)
+    if (e.component == &c) return &e;
+  return nullptr;
+}
+
+void World::NoteUpdating(const Component& c) {
+  if (OrderEntry* e = EntryOf(c)) e->updating = c.on_ && c.started_;
 }
 
 void World::SettlePending(bool renumbered) {
@@ -447,12 +464,14 @@ void World::RunAwake(Component& c) {
 
 void World::RunEnable(Component& c) {
   c.on_ = true;
+  NoteUpdating(c);
   GuardStep(c, "OnEnable", [&] { c.OnEnable(); });
   if (c.Alive() && !c.started_) QueueStart(c);
 }
 
 void World::RunDisable(Component& c) {
   c.on_ = false;
+  NoteUpdating(c);
   GuardStep(c, "OnDisable", [&] { c.OnDisable(); });
 }
 
@@ -475,6 +494,7 @@ void World::RunStarts() {
       c->startQueued_ = false;
       if (!c->on_ || c->started_) continue;
       c->started_ = true;
+      NoteUpdating(*c);
       GuardStep(*c, "Start", [&] { c->Start(); });
     }
   }
@@ -484,9 +504,12 @@ void World::RunUpdates() {
   CompactOrder();
   // The list is kept between frames so a frame allocates nothing for it.
   updateList_.clear();
+  // The entries know which of their components update, so this walk touches no component.
   for (const OrderBucket& b : order_)
-    for (const OrderEntry& e : b.entries)
-      if (e.component->on_ && e.component->started_) updateList_.push_back(e.component);
+    for (const OrderEntry& e : b.entries) {
+      assert(e.updating == (e.component->on_ && e.component->started_));
+      if (e.updating) updateList_.push_back(e.component);
+    }
   for (std::size_t i = 0, n = updateList_.size(); i < n; ++i) {
     // The components and their objects lie scattered over the heap: asking for the memory of
     // the ones a few steps ahead overlaps their cache misses with the current one's work.

@@ -261,6 +261,7 @@ class World {
   struct OrderEntry {
     Component* component;  // nullptr once unregistered
     std::uint64_t seq;
+    bool updating;         // the component is on and started (kept so by NoteUpdating)
   };
   struct OrderBucket {
     int priority;
@@ -273,6 +274,9 @@ class World {
   OrderBucket& BucketFor(int priority);
   void AddToOrder(Component& c);
   void RemoveFromOrder(Component& c);
+  OrderEntry* EntryOf(const Component& c);
+  // Call whenever c's on or started state changes.
+  void NoteUpdating(const Component& c);
   // Moves what was registered while building into the update order; `renumbered` when components
   // already in it got new creation numbers, so every bucket is sorted again.
   void SettlePending(bool renumbered);

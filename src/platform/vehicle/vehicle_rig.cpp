@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/errors.h"
+#include "platform/core/prefetch.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
 #include "platform/physics/physics_system.h"
@@ -299,6 +300,14 @@ void VehicleRig::RunAi() {
 
 void VehicleRig::Step(float dt) {
   if (!(dt > 0) || !std::isfinite(dt)) return;
+  // The gear ratios and the AI's path lie elsewhere on the heap: ask for them while the car is
+  // sensed, so the gearbox and the AI find them in the cache.
+  Prefetch(def_.gearRatios.data());
+  if (ai_ && !path_.waypoints.empty()) {
+    const int last = static_cast<int>(path_.waypoints.size()) - 1;
+    Prefetch(path_.waypoints.data() + std::clamp(waypoint_, 0, last));
+    Prefetch(path_.brakeZones.data(), std::min<std::size_t>(path_.brakeZones.size() * sizeof(BrakeZone), 256));
+  }
   Rigidbody* body = body_.get();
   if (body && !body->IsActiveAndEnabled()) body = nullptr;
   // A kinematic body is held by someone else (the car on display): the engine still revs, the car
