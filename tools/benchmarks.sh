@@ -100,7 +100,7 @@ PY
 "$bench/slammed_bench_physics" --benchmark_filter='RaceSetUp/(100|1000)$|RaceTearDown|RaceFramePerCar/(100|1000)$' \
   --benchmark_repetitions=3 --benchmark_format=json >"$out/physics.json"
 "$bench/slammed_bench_alloc" --benchmark_min_time=0.2 --benchmark_format=json >"$out/alloc.json"
-"$bench/slammed_bench_logic" --benchmark_format=json >"$out/logic.json"
+"$bench/slammed_bench_logic" --benchmark_repetitions=3 --benchmark_format=json >"$out/logic.json"
 python3 - "$out" BENCHMARKS.md <<'PY'
 import json, sys, re
 out, path = sys.argv[1], sys.argv[2]
@@ -132,10 +132,11 @@ for name, what in (("BM_AllocsMenuFrame", "menu"), ("BM_AllocsWorkshopFrame", "i
     a = allocs(name)
     row(f"zero heap allocations in a steady {what} frame", (f"{a:.1f}" if a == 0 or a >= 0.05 else f"{a:.4f}") + " allocations a frame", "met" if a == 0 else "not met", f"{A} --benchmark_filter={name}")
 worst = max(per_car(n) for n in (10, 100, 1000))
-row("game logic apart from physics under 1 us per car per frame, flat from 10 to 1 000 cars",
-    f"{per_car(10):.2f} / {per_car(100):.2f} / {per_car(1000):.2f} us per car (10 / 100 / 1 000 cars)",
-    f"{'met' if worst < 1 else 'not met'}; 1 000 cars {per_car(1000) / per_car(10):.1f}x the cost per car of 10",
-    f"{L}")
+growth = per_car(1000) / min(per_car(10), per_car(100))
+row("game logic apart from physics under 1 us per car per frame, flat from 10 to 1 000 cars (within 1.3x)",
+    f"{per_car(10):.2f} / {per_car(100):.2f} / {per_car(1000):.2f} us per car (10 / 100 / 1 000 cars; median of 3 runs)",
+    f"{'met' if worst < 1 and growth <= 1.3 else 'not met'}; 1 000 cars {growth:.2f}x the cost per car of the cheaper of 10 and 100",
+    f"{L} --benchmark_repetitions=3")
 load = ", ".join(f"{x:.1f}" for x in __import__("os").getloadavg())
 section = ("## Engine\n\nRegenerate: `tools/benchmarks.sh` (release build; rewrites this section only). "
            f"Load average when last measured: {load}.\n\n"
