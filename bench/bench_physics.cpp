@@ -135,7 +135,7 @@ void BM_RaceTearDown(benchmark::State& state) {
     race.game.reset();
   }
 }
-BENCHMARK(BM_RaceTearDown)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RaceTearDown)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace slammed

@@ -132,6 +132,7 @@ Scene::~Scene() = default;
 
 GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
   std::unique_ptr<GameObject> o(new GameObject(parent ? *parent->scene_ : *this, std::move(name)));
+  ++world_->objectsCreated_;
   GameObject& ref = *o;
   if (parent) {
     o->parent_ = parent;

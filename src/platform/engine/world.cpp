@@ -695,23 +695,35 @@ void World::DestroyComponentNow(Component& c) {
 
 void World::TearDown(GameObject& root) {
   // Disable and destroy steps may add components or children to what is going away; those get
-  // their own round, and whatever is still left after that is unregistered without steps.
+  // their own round, and whatever is still left after that is unregistered without steps. When
+  // the steps changed no tree, the objects walked are all there is: nothing is walked again.
+  std::vector<GameObject*> objects;
+  GameObject* roots[] = {&root};
+  std::vector<Ref<Component>> comps;
   for (int round = 0; round < 8; ++round) {
-    std::vector<Ref<Component>> comps;
-    for (GameObject* o : Subtree(root)) {
+    Subtrees(roots, 1, objects);
+    comps.clear();
+    for (GameObject* o : objects) {
       o->destroyQueued_ = true;
       for (auto& c : o->components_)
         if (c->Alive()) comps.emplace_back(c.get());
     }
     if (comps.empty()) break;
+    const std::uint64_t mark = TreeMark();
     for (auto& r : comps)
       if (Component* c = r.get(); c && c->on_) RunDisable(*c);
     for (auto& r : comps)
       if (Component* c = r.get(); c && c->awoken_) GuardStep(*c, "OnDestroy", [&] { c->OnDestroy(); });
     for (auto& r : comps)
       if (Component* c = r.get()) Unregister(*c);
+    if (TreeMark() == mark) break;
+    objects.clear();
   }
-  Sweep(root);
+  if (objects.empty()) {
+    Sweep(root);
+    return;
+  }
+  for (GameObject* o : objects) o->Kill();
 }
 
 void World::Sweep(GameObject& root) {
@@ -727,9 +739,11 @@ void World::TearDownRoots(std::vector<std::unique_ptr<GameObject>>& roots) {
   for (int round = 0; round < 8 && !roots.empty(); ++round) {
     std::vector<std::unique_ptr<GameObject>> batch;
     batch.swap(roots);
+    const std::uint64_t mark = TreeMark();
     for (auto& r : batch) TearDown(*r);
     // A step may have moved objects between the trees; nothing is freed while registered.
-    for (auto& r : batch) Sweep(*r);
+    if (TreeMark() != mark)
+      for (auto& r : batch) Sweep(*r);
   }
   for (auto& r : roots) Sweep(*r);
   roots.clear();

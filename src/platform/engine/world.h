@@ -314,6 +314,9 @@ class World {
   void TearDown(GameObject& object);
   void Sweep(GameObject& root);
   void TearDownRoots(std::vector<std::unique_ptr<GameObject>>& roots);
+  // Changes whenever a component is added, an object created, moved or shown: equal marks around
+  // a step mean it left every tree as it was.
+  std::uint64_t TreeMark() const { return searchGeneration_ + objectsCreated_; }
   void AdvanceLoads();
   Scene& LoadSceneNow(const std::string& name);
   void UnloadScene(Scene& scene);
@@ -381,6 +384,7 @@ class World {
   std::uint64_t nextSeq_ = 1;
   std::uint64_t serial_;
   std::uint64_t searchGeneration_ = 1;
+  std::uint64_t objectsCreated_ = 0;
   std::uint64_t nextInvoke_ = 1;
 
   std::unique_ptr<Scene> persistent_;

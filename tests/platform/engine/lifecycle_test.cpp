@@ -213,26 +213,42 @@ TEST(EngineLifecycle, EachFailingCallbackLogsOneLineAndEverythingElseRuns) {
 }
 
 TEST(EngineLifecycle, StepsThatChangeTheHierarchyWhileItGoesAwayAreSafe) {
-  // Teardown steps that add components and objects, and a scene change asked for from a
-  // callback, must neither crash nor leave anything registered behind.
+  // Teardown steps that add components and objects, move an object of a tree not yet torn down
+  // into one already done, and a scene change asked for from a callback, must neither crash nor
+  // leave anything registered behind.
   struct Messy : Component {
     void OnDisable() override {
       if (!gameObject().GetComponent<Probe>()) gameObject().AddComponent<Probe>(journal, "late");
     }
     void OnDestroy() override {
       world().CreateObject("Debris");
+      if (loose) loose->SetParent(done);
       world().LoadScene("Two");  // queued: it would destroy this component mid-step
     }
     std::vector<std::string>* journal = nullptr;
+    GameObject* done = nullptr;  // torn down first: a Ref to it would read empty by then
+    Ref<GameObject> loose;
   };
   Journal j;
   auto w = MakeWorld();
-  AddScene(*w, "One", [&](Scene& s) { s.CreateObject("M").AddComponent<Messy>().journal = &j; });
+  AddScene(*w, "One", [&](Scene& s) {
+    GameObject& done = s.CreateObject("Done");
+    Messy& messy = s.CreateObject("M").AddComponent<Messy>();
+    messy.journal = &j;
+    messy.done = &done;
+    messy.loose = &s.CreateObject("Loose", &s.CreateObject("Later"));
+    messy.loose->AddComponent<Probe>(&j, "loose");
+  });
   AddScene(*w, "Two", [&](Scene& s) { s.CreateObject("T").AddComponent<Probe>(&j, "two"); });
   w->LoadScene("One");
   w->Step(1.0 / 60);
+  Ref<Probe> loose = w->FindObjectOfType<Probe>();
+  ASSERT_TRUE(loose);
   w->LoadScene("Two");
   EXPECT_EQ(w->ActiveScene()->Name(), "Two");
+  // Moved into a tree already torn down: unregistered with it, without steps.
+  EXPECT_FALSE(loose);
+  EXPECT_EQ(Only(j, "loose.OnDestroy").size(), 0u);
   // Added to an object on its way out: never created, so it gets no steps at all.
   EXPECT_EQ(Only(j, "late.Awake").size() + Only(j, "late.OnDestroy").size(), 0u);
   EXPECT_EQ(w->ActiveScene()->Find("Debris"), nullptr);
@@ -242,6 +258,7 @@ TEST(EngineLifecycle, StepsThatChangeTheHierarchyWhileItGoesAwayAreSafe) {
   EXPECT_EQ(Only(j, ".Start"), (Journal{"two.Start", "two.Start"}));
   EXPECT_EQ(Only(j, ".OnDestroy"), (Journal{"two.OnDestroy"}));
   EXPECT_EQ(Only(j, ".Update").size(), 3u);
+  EXPECT_EQ(w->FindObjectsOfType<Probe>().size(), 1u);
   EXPECT_EQ(w->FindObjectsOfType<Messy>().size(), 0u);
 }
 
