@@ -852,6 +852,9 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::StartOpening(const fs::path& f
   };
   try {
     self->opener_ = std::thread(open);
+    // A new thread often starts on its parent's core and waits there until the parent lets go
+    // of it; the open is usually the longer way to the first scene, so it goes first.
+    std::this_thread::yield();
   } catch (const std::system_error&) {
     open();  // no thread to be had: it opens here
   }
