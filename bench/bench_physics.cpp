@@ -121,7 +121,7 @@ void BM_RaceSetUp(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_RaceSetUp)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RaceSetUp)->Arg(1)->Arg(10)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // A set-up race of `n` cars torn down with its world.
 void BM_RaceTearDown(benchmark::State& state) {

@@ -97,7 +97,7 @@ else:
 open(path, "w").write(text)
 PY
 "$bench/slammed_bench_engine" --benchmark_filter='SceneLoad|InstantiateEach' --benchmark_format=json >"$out/engine.json"
-"$bench/slammed_bench_physics" --benchmark_filter='RaceSetUp/(100|1000)$|RaceTearDown|RaceFramePerCar/(100|1000)$' \
+"$bench/slammed_bench_physics" --benchmark_filter='RaceSetUp/(100|300|1000)$|RaceTearDown|RaceFramePerCar/(100|1000)$' \
   --benchmark_repetitions=3 --benchmark_format=json >"$out/physics.json"
 "$bench/slammed_bench_alloc" --benchmark_min_time=0.2 --benchmark_format=json >"$out/alloc.json"
 "$bench/slammed_bench_logic" --benchmark_repetitions=3 --benchmark_format=json >"$out/logic.json"
@@ -117,8 +117,10 @@ def row(goal, figure, ratio, cmd): rows.append(f"| {goal} | {figure} | {ratio} |
 E = "build/release/bench/slammed_bench_engine"; P = "build/release/bench/slammed_bench_physics"; A = "build/release/bench/slammed_bench_alloc"
 L = "build/release/bench/slammed_bench_logic"
 def per_car(n): return b[f"BM_RaceLogicPerCar/{n}/manual_time"]["us_per_car"]
-row("race of 1 000 cars set up under 200 ms", f"{ms('BM_RaceSetUp/1000'):.1f} ms (100 cars: {ms('BM_RaceSetUp/100'):.1f} ms)",
-    f"{ms('BM_RaceSetUp/1000') / ms('BM_RaceSetUp/100'):.1f}x for 10x the cars", f"{P} --benchmark_filter=RaceSetUp")
+setup = ms('BM_RaceSetUp/1000') / ms('BM_RaceSetUp/100')
+row("race of 1 000 cars set up under 200 ms, linear in the cars", f"{ms('BM_RaceSetUp/1000'):.1f} ms (100 cars: {ms('BM_RaceSetUp/100'):.1f} ms, 300: {ms('BM_RaceSetUp/300'):.1f} ms)",
+    f"under 200 ms {'met' if ms('BM_RaceSetUp/1000') < 200 else 'not met'}; {setup:.1f}x for 10x the cars, linear (under 11x) {'met' if setup < 11 else 'not met'}",
+    f"{P} --benchmark_filter='RaceSetUp/(100|300|1000)$'")
 def us_per_car(n): return b[n]["per_car"] * 1e6
 row("1 000 racing cars under 5 us a car a frame, physics and logic", f"{us_per_car('BM_RaceFramePerCar/1000'):.2f} us a car (100 cars: {us_per_car('BM_RaceFramePerCar/100'):.2f} us)",
     f"{us_per_car('BM_RaceFramePerCar/1000') / us_per_car('BM_RaceFramePerCar/100'):.2f}x a car for 10x the cars (N log N allows 1.5x)", f"{P} --benchmark_filter=RaceFramePerCar")
@@ -126,8 +128,10 @@ row("scene of 10 000 objects loaded in under 10x the time of 1 000", f"{ms('BM_S
     f"{ms('BM_SceneLoad/10000') / ms('BM_SceneLoad/1000'):.1f}x", f"{E} --benchmark_filter=SceneLoad")
 row("copies made one by one (a grid), 10 000 vs 1 000", f"{ms('BM_InstantiateEach/10000'):.1f} ms / {ms('BM_InstantiateEach/1000'):.2f} ms",
     f"{ms('BM_InstantiateEach/10000') / ms('BM_InstantiateEach/1000'):.1f}x", f"{E} --benchmark_filter=InstantiateEach")
-row("teardown linear: 300 cars vs 100", f"{ms('BM_RaceTearDown/300'):.1f} ms / {ms('BM_RaceTearDown/100'):.1f} ms",
-    f"{ms('BM_RaceTearDown/300') / ms('BM_RaceTearDown/100'):.1f}x for 3x the cars", f"{P} --benchmark_filter=RaceTearDown")
+down = ms('BM_RaceTearDown/300') / ms('BM_RaceTearDown/100')
+row("teardown linear: 300 cars vs 100", f"{ms('BM_RaceTearDown/300'):.1f} ms / {ms('BM_RaceTearDown/100'):.1f} ms (1 000 cars: {ms('BM_RaceTearDown/1000'):.1f} ms)",
+    f"{down:.1f}x for 3x the cars, linear (under 3.3x) {'met' if down < 3.3 else 'not met'}; 1 000 vs 300: {ms('BM_RaceTearDown/1000') / ms('BM_RaceTearDown/300'):.1f}x for 3.3x",
+    f"{P} --benchmark_filter=RaceTearDown")
 for name, what in (("BM_AllocsMenuFrame", "menu"), ("BM_AllocsWorkshopFrame", "idle workshop"), ("BM_AllocsRaceFrame", "shipped race")):
     a = allocs(name)
     row(f"zero heap allocations in a steady {what} frame", (f"{a:.1f}" if a == 0 or a >= 0.05 else f"{a:.4f}") + " allocations a frame", "met" if a == 0 else "not met", f"{A} --benchmark_filter={name}")
