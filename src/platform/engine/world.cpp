@@ -464,14 +464,14 @@ void World::RunAwake(Component& c) {
 
 void World::RunEnable(Component& c) {
   c.on_ = true;
-  NoteUpdating(c);
+  if (c.started_) NoteUpdating(c);  // unstarted, it updates in neither state
   GuardStep(c, "OnEnable", [&] { c.OnEnable(); });
   if (c.Alive() && !c.started_) QueueStart(c);
 }
 
 void World::RunDisable(Component& c) {
   c.on_ = false;
-  NoteUpdating(c);
+  if (c.started_) NoteUpdating(c);  // unstarted, it updates in neither state
   GuardStep(c, "OnDisable", [&] { c.OnDisable(); });
 }
 
