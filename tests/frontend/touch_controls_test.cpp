@@ -58,7 +58,9 @@ TEST(OnScreenControls, EachSchemeShowsItsOwnSteeringAndThePedalsWithinTheWindow)
       EXPECT_GE(s.centre.y - s.half.y, 0);
       EXPECT_LE(s.centre.y + s.half.y, kH);
       for (std::size_t j = 0; j < shapes.size(); ++j)
-        if (i != j) EXPECT_FALSE(shapes[j].Contains(s.centre.x, s.centre.y)) << i << " overlaps " << j;
+        if (i != j) {
+          EXPECT_FALSE(shapes[j].Contains(s.centre.x, s.centre.y)) << i << " overlaps " << j;
+        }
     }
   }
   EXPECT_TRUE(TouchLayout(ControlMode::TouchButtons, 0, 0).empty());

@@ -104,8 +104,12 @@ TEST_F(FitmentTest, InARaceTheFrontTyresThatRubScrapeWhenTheirSpringsArePushedIn
     world().Step(1.0 / 60);
     for (int i = 0; i < kWheelCount; ++i) {
       const PhysicsWheel& w = car->Wheel(i);
-      if (w.rubbing) ASSERT_TRUE(w.scraping);
-      if (i >= kRearLeft) ASSERT_FALSE(w.rubbing) << "the rear fits";
+      if (w.rubbing) {
+        ASSERT_TRUE(w.scraping);
+      }
+      if (i >= kRearLeft) {
+        ASSERT_FALSE(w.rubbing) << "the rear fits";
+      }
     }
     rubbed += car->Wheel(kFrontLeft).rubbing;
     fastest = std::max(fastest, car->SpeedKmh());

@@ -137,8 +137,12 @@ TEST_F(VehiclePhysicsTest, ATyreRubsItsArchOnlyWhileItsSpringIsPushedInThatFar) 
     for (int i = 0; i < kWheelCount; ++i) {
       const PhysicsWheel& w = rig.Wheel(i);
       ASSERT_EQ(w.rubbing, w.grounded && w.compression - rig.RestCompression() >= w.rubCompression) << frame << " " << i;
-      if (w.rubbing) ASSERT_TRUE(w.scraping) << frame;
-      if (i >= kRearLeft) ASSERT_FALSE(w.rubbing) << frame;
+      if (w.rubbing) {
+        ASSERT_TRUE(w.scraping) << frame;
+      }
+      if (i >= kRearLeft) {
+        ASSERT_FALSE(w.rubbing) << frame;
+      }
     }
     (rig.Wheel(kFrontLeft).rubbing ? rubbing : clear) += 1;
   }
