@@ -736,6 +736,10 @@ void World::Sweep(GameObject& root) {
 }
 
 void World::TearDownRoots(std::vector<std::unique_ptr<GameObject>>& roots) {
+  struct Scope {
+    int& depth;
+    ~Scope() { --depth; }
+  } scope{++tearingDown_};
   for (int round = 0; round < 8 && !roots.empty(); ++round) {
     std::vector<std::unique_ptr<GameObject>> batch;
     batch.swap(roots);

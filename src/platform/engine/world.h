@@ -187,7 +187,7 @@ class World {
     Component* only = nullptr;
     const std::size_t count = LiveOfType(TypeKey<T>(), &IsA<T>, only);
     if (count == 0) return nullptr;
-    if (count == 1) return Searchable(*only) ? dynamic_cast<T*>(only) : nullptr;
+    if (count == 1 && tearingDown_ == 0) return Searchable(*only) ? dynamic_cast<T*>(only) : nullptr;
     T* found = nullptr;
     ForEachActiveComponent([&](Component& c) {
       if (!found) found = dynamic_cast<T*>(&c);
@@ -201,7 +201,7 @@ class World {
     Component* only = nullptr;
     const std::size_t count = LiveOfType(TypeKey<T>(), &IsA<T>, only);
     if (count == 0) return out;
-    if (count == 1) {
+    if (count == 1 && tearingDown_ == 0) {
       if (Searchable(*only)) out.push_back(dynamic_cast<T*>(only));
       return out;
     }
@@ -331,8 +331,10 @@ class World {
   static bool IsA(Component& c) { return dynamic_cast<T*>(&c) != nullptr; }
   // How many live registered components (in any scene, shown or not) are a T, and one of them.
   std::size_t LiveOfType(const void* key, bool (*isA)(Component&), Component*& one) const;
-  // True when a walk of the loaded scenes' active components would visit `c`.
+  // True when a walk of the loaded scenes' active components would visit `c`. Not while roots are
+  // torn down: those waiting their turn are off their scene's list, so no walk reaches them.
   bool Searchable(const Component& c) const;
+  int tearingDown_ = 0;
   void AddToCensus(Component& c);
   void RemoveFromCensus(Component& c);
   struct CensusEntry {

@@ -176,6 +176,33 @@ TEST(EngineScenes, SearchesByTypeFindWhatAWalkFindsForNoneOneOrManyLiveComponent
   EXPECT_FALSE(second);  // gone with its scene
 }
 
+// While a scene goes, the roots waiting their turn are out of the scene's reach: a search from a
+// destroy step finds what the walk finds there, none.
+TEST(EngineScenes, SearchesFromATeardownStepFindWhatAWalkFinds) {
+  struct Seeker : Component {
+    void OnDestroy() override {
+      *found = world().FindObjectOfType<Wheel>() != nullptr;
+      *walked = !Walk<Wheel>(world()).empty();
+    }
+    bool* found = nullptr;
+    bool* walked = nullptr;
+  };
+  bool found = true, walked = true;
+  auto w = MakeWorld();
+  AddScene(*w, "Garage", [&](Scene& s) {
+    Seeker& seeker = s.CreateObject("First").AddComponent<Seeker>();
+    seeker.found = &found;
+    seeker.walked = &walked;
+    s.CreateObject("Second").AddComponent<Wheel>();
+  });
+  AddScene(*w, "Empty", [](Scene&) {});
+  w->LoadScene("Garage");
+  ASSERT_NE(w->FindObjectOfType<Wheel>(), nullptr);
+  w->LoadScene("Empty");
+  EXPECT_FALSE(walked);
+  EXPECT_EQ(found, walked);
+}
+
 // Starts a background load and reads it every frame, as the loading bar does.
 class LoadingBar : public Component {
  public:
