@@ -38,7 +38,7 @@ struct Race {
 Race LoadRace(int cars) {
   GameOptions o;
   o.store = std::make_unique<MemoryPrefStore>();
-  Race r{std::make_unique<Game>(std::move(o))};
+  Race r{std::make_unique<Game>(std::move(o)), {}};
   World& w = r.game->GetWorld();
   w.Prefs().SetInt("RaceOpponents", cars - 1);
   w.Prefs().SetInt("RaceLaps", 1000);  // nobody finishes while measured
