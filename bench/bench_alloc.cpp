@@ -1,11 +1,14 @@
 // Heap allocations per steady-state frame of the menu, the idle workshop and the shipped race,
-// counted by the binary's counting allocator.
+// counted by the binary's counting allocator; the physics library's own allocations go through it
+// too.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 #include <sstream>
+
+#include <LinearMath/btAlignedAllocator.h>
 
 #include "app/game.h"
 #include "counting_allocator.h"
@@ -18,6 +21,15 @@ namespace slammed {
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
+
+// Bullet allocates through malloc, past operator new; its hooks send it through the counted one.
+// Set before any Bullet object exists, so every block it frees came from these.
+void* BulletAlloc(std::size_t size) { return ::operator new(size, std::nothrow); }
+void BulletFree(void* p) { ::operator delete(p); }
+const bool kBulletCounted = [] {
+  btAlignedAllocSetCustom(&BulletAlloc, &BulletFree);
+  return true;
+}();
 
 GameOptions Options() {
   GameOptions o;

@@ -9,6 +9,7 @@
 
 #include "platform/engine/game_object.h"
 #include "platform/physics/bullet_convert.h"
+#include "platform/physics/bullet_memory.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/shapes.h"
 
@@ -363,6 +364,8 @@ struct PhysicsSystem::Impl {
 
 PhysicsSystem::PhysicsSystem(World& world, PhysicsSettings settings)
     : world_(&world), settings_(settings), impl_(std::make_unique<Impl>()) {
+  // Naming the hooks links them in; they were installed before main.
+  static_cast<void>(bullet_memory::Installed());
   impl_->owner = this;
   impl_->filter.settings = &settings_;
   impl_->dynamics.getPairCache()->setOverlapFilterCallback(&impl_->filter);

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/engine/registry.h"
 #include "platform/engine/world.h"
+#include "platform/physics/bullet_memory.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/types.h"
@@ -273,3 +276,32 @@ TEST_F(PhysicsTest, ContentFieldsReachTheComponents) {
 
 }  // namespace
 }  // namespace slammed
+
+TEST(BulletMemory, SmallBlocksComeBackFromTheirSizeClassAndLargeOnesStillWork) {
+  struct Case {
+    std::size_t size, sameClassSize;
+  };
+  for (const Case& c : {Case{1, 64}, Case{65, 128}, Case{500, 512}, Case{4096, 4033}}) {
+    SCOPED_TRACE(c.size);
+    void* a = slammed::bullet_memory::Allocate(c.size);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a) % 16, 0u);
+    std::memset(a, 0xAB, c.size);
+    slammed::bullet_memory::Free(a);
+    // The block just freed is the next one of its class, whatever size within the class asks.
+    void* b = slammed::bullet_memory::Allocate(c.sameClassSize);
+    EXPECT_EQ(b, a);
+    std::memset(b, 0xCD, c.sameClassSize);
+    slammed::bullet_memory::Free(b);
+  }
+  for (std::size_t size : {slammed::bullet_memory::kLargestRecycled + 1, std::size_t{1} << 20}) {
+    void* big = slammed::bullet_memory::Allocate(size);
+    ASSERT_NE(big, nullptr);
+    std::memset(big, 0x5A, size);
+    slammed::bullet_memory::Free(big);
+  }
+  slammed::bullet_memory::Free(nullptr);
+#if !defined(__SANITIZE_ADDRESS__)
+  EXPECT_TRUE(slammed::bullet_memory::Installed());
+#endif
+}
