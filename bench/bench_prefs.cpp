@@ -19,6 +19,7 @@
 
 #include "bench_dir.h"
 #include "counting_allocator.h"
+#include "persistence/stored_keys.h"
 #include "platform/prefs/memory_pref_store.h"
 #include "platform/prefs/sqlite_pref_store.h"
 
@@ -63,6 +64,21 @@ void ReadLoop(benchmark::State& state, const PrefStore& store) {
     i = (i + 1) % kKeys;
   }
 }
+
+// The game's per-car read: the key built from the name, the car and the skin, then the read, on
+// the same keys as the map's.
+void BM_SqliteStorePerCarRead(benchmark::State& state) {
+  BenchDir dir;
+  auto store = SqlitePrefStore::Open(dir.File());
+  Fill(*store);
+  int i = 0;
+  for (auto _ : state) {
+    const stored_keys::PerCarSkinKey key("FrontSuspensionsDistance_", i / 8, i % 8);
+    benchmark::DoNotOptimize(store->GetFloat(key, 0.0f));
+    i = (i + 1) % kKeys;
+  }
+}
+BENCHMARK(BM_SqliteStorePerCarRead);
 
 // One iteration is one write; the store commits after every `writes_per_frame` of them (0: only
 // once the timing is over), as the world does at the end of a frame.

@@ -10,7 +10,7 @@ out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 load="$(cut -d' ' -f1-3 /proc/loadavg)"
 # The store: medians of 3; the frame loop once on this disk's temporary directory and once in memory.
-"$bench/slammed_bench_prefs" --benchmark_filter='MapRead|MapWrite|MemoryRead|SqliteStoreRead|SqliteStoreWrite|SqliteStoreOpen|IntegrityCheck' --benchmark_repetitions=3 \
+"$bench/slammed_bench_prefs" --benchmark_filter='MapRead|MapWrite|MemoryRead|SqliteStoreRead|SqliteStorePerCarRead|SqliteStoreWrite|SqliteStoreOpen|IntegrityCheck' --benchmark_repetitions=3 \
   --benchmark_report_aggregates_only=true --benchmark_format=json >"$out/prefs.json"
 disk="${TMPDIR:-/tmp}"
 TMPDIR="$disk" "$bench/slammed_bench_prefs" --benchmark_filter=WorkshopFrames --benchmark_repetitions=3 \
@@ -50,6 +50,9 @@ row("memory store read within 1.2x a `std::unordered_map<std::string, float>` re
     f"{memr / mapr:.2f}x, {verdict(memr <= 1.2 * mapr)}", f"{P} --benchmark_filter='MapRead|MemoryRead'")
 row("SQLite store read within 1.2x a map read", f"{sqlr:.1f} ns / {mapr:.1f} ns",
     f"{sqlr / mapr:.2f}x, {verdict(sqlr <= 1.2 * mapr)}", f"{P} --benchmark_filter='MapRead|SqliteStoreRead'")
+carr = t(b, "BM_SqliteStorePerCarRead", "ns")
+row("the game's per-car read, key included, within 2x a map read", f"{carr:.1f} ns / {mapr:.1f} ns",
+    f"{carr / mapr:.2f}x, {verdict(carr <= 2 * mapr)}", f"{P} --benchmark_filter='MapRead|PerCarRead'")
 mapw, sqlw = t(b, "BM_MapWrite", "ns"), t(b, "BM_SqliteStoreWriteBeforeCommit", "ns")
 row("write inside a frame within 2x a map write", f"{sqlw:.1f} ns / {mapw:.1f} ns",
     f"{sqlw / mapw:.2f}x, {verdict(sqlw <= 2 * mapw)}", f"{P} --benchmark_filter='MapWrite|WriteBeforeCommit'")
