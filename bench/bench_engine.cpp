@@ -67,7 +67,7 @@ void BM_SceneLoad(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_SceneLoad)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // `n` copies made one by one into a running scene, as a race grid is.
 void BM_InstantiateEach(benchmark::State& state) {
@@ -90,7 +90,7 @@ void BM_InstantiateEach(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_InstantiateEach)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InstantiateEach)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The controller sits after `n` other components: the worst place for a search.
 std::unique_ptr<World> SingletonWorld(int n) {

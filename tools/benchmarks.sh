@@ -99,7 +99,7 @@ else:
     text = text.rstrip("\n") + "\n\n" + section
 open(path, "w").write(text)
 PY
-"$bench/slammed_bench_engine" --benchmark_filter='SceneLoad|InstantiateEach' --benchmark_format=json >"$out/engine.json"
+"$bench/slammed_bench_engine" --benchmark_filter='SceneLoad|InstantiateEach' --benchmark_repetitions=3 --benchmark_format=json >"$out/engine.json"
 "$bench/slammed_bench_physics" --benchmark_filter='RaceSetUp/(100|300|1000)$|RaceTearDown|RaceFramePerCar/(100|1000)$' \
   --benchmark_repetitions=3 --benchmark_format=json >"$out/physics.json"
 "$bench/slammed_bench_alloc" --benchmark_min_time=0.2 --benchmark_format=json >"$out/alloc.json"
@@ -127,10 +127,11 @@ row("race of 1 000 cars set up under 200 ms, linear in the cars", f"{ms('BM_Race
 def us_per_car(n): return b[n]["per_car"] * 1e6
 row("1 000 racing cars under 5 us a car a frame, physics and logic", f"{us_per_car('BM_RaceFramePerCar/1000'):.2f} us a car (100 cars: {us_per_car('BM_RaceFramePerCar/100'):.2f} us)",
     f"{us_per_car('BM_RaceFramePerCar/1000') / us_per_car('BM_RaceFramePerCar/100'):.2f}x a car for 10x the cars (N log N allows 1.5x)", f"{P} --benchmark_filter=RaceFramePerCar")
-row("scene of 10 000 objects loaded in under 10x the time of 1 000", f"{ms('BM_SceneLoad/10000'):.2f} ms / {ms('BM_SceneLoad/1000'):.2f} ms",
-    f"{ms('BM_SceneLoad/10000') / ms('BM_SceneLoad/1000'):.1f}x", f"{E} --benchmark_filter=SceneLoad")
-row("copies made one by one (a grid), 10 000 vs 1 000", f"{ms('BM_InstantiateEach/10000'):.1f} ms / {ms('BM_InstantiateEach/1000'):.2f} ms",
-    f"{ms('BM_InstantiateEach/10000') / ms('BM_InstantiateEach/1000'):.1f}x", f"{E} --benchmark_filter=InstantiateEach")
+load10 = ms('BM_SceneLoad/10000') / ms('BM_SceneLoad/1000')
+row("scene of 10 000 objects loaded in under 10x the time of 1 000", f"{ms('BM_SceneLoad/10000'):.2f} ms / {ms('BM_SceneLoad/1000'):.2f} ms (100 000: {ms('BM_SceneLoad/100000'):.1f} ms)",
+    f"{load10:.1f}x, {'met' if load10 < 10 else 'not met'}; 100 000 vs 10 000: {ms('BM_SceneLoad/100000') / ms('BM_SceneLoad/10000'):.1f}x", f"{E} --benchmark_filter=SceneLoad")
+row("copies made one by one (a grid), 10 000 vs 1 000", f"{ms('BM_InstantiateEach/10000'):.1f} ms / {ms('BM_InstantiateEach/1000'):.2f} ms (100 000: {ms('BM_InstantiateEach/100000'):.1f} ms)",
+    f"{ms('BM_InstantiateEach/10000') / ms('BM_InstantiateEach/1000'):.1f}x; 100 000 vs 10 000: {ms('BM_InstantiateEach/100000') / ms('BM_InstantiateEach/10000'):.1f}x", f"{E} --benchmark_filter=InstantiateEach")
 down = ms('BM_RaceTearDown/300') / ms('BM_RaceTearDown/100')
 row("teardown linear: 300 cars vs 100", f"{ms('BM_RaceTearDown/300'):.1f} ms / {ms('BM_RaceTearDown/100'):.1f} ms (1 000 cars: {ms('BM_RaceTearDown/1000'):.1f} ms)",
     f"{down:.1f}x for 3x the cars, linear (under 3.3x) {'met' if down < 3.3 else 'not met'}; 1 000 vs 300: {ms('BM_RaceTearDown/1000') / ms('BM_RaceTearDown/300'):.1f}x for 3.3x",
