@@ -7,10 +7,19 @@ namespace slammed::desktop {
 
 namespace {
 
-std::string Failure(const std::string& what, const char* step, const char* log) {
+// Throws with the driver's log, deleting `object`, when its `status` (compile or link) is not ok.
+template <class GetStatus, class GetLog, class Delete>
+void Check(GLuint object, GLenum status, GetStatus getStatus, GetLog getLog, Delete remove, const std::string& what,
+           const char* step) {
+  GLint ok = 0;
+  getStatus(object, status, &ok);
+  if (ok) return;
+  char log[2048];
+  getLog(object, sizeof log, nullptr, log);
+  remove(object);
   std::string text = what;
   text.append(step).append(log);
-  return text;
+  throw std::runtime_error(text);
 }
 
 GLuint CompileShader(GLenum kind, const std::string& src, const std::string& what) {
@@ -18,14 +27,7 @@ GLuint CompileShader(GLenum kind, const std::string& src, const std::string& wha
   const char* p = src.c_str();
   glShaderSource(s, 1, &p, nullptr);
   glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    glDeleteShader(s);
-    throw std::runtime_error(Failure(what, " shader: ", log));
-  }
+  Check(s, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, glDeleteShader, what, " shader: ");
   return s;
 }
 
@@ -45,14 +47,7 @@ GLuint BuildProgram(const std::string& vertex, const std::string& fragment, cons
   glLinkProgram(p);
   glDeleteShader(a);
   glDeleteShader(b);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    glDeleteProgram(p);
-    throw std::runtime_error(Failure(what, " shader link: ", log));
-  }
+  Check(p, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, glDeleteProgram, what, " shader link: ");
   return p;
 }
 

@@ -19,9 +19,7 @@ class BodyLinesTest : public GameTest {
 };
 
 TEST_F(BodyLinesTest, EveryShippedCarOnATableOfStances) {
-  std::vector<Carro*> cars;
-  for (GameObject* o : AllSceneObjects(world()))
-    if (auto* c = o->GetComponent<Carro>()) cars.push_back(c);
+  const std::vector<Carro*> cars = SceneCars();
   ASSERT_EQ(cars.size(), 4u);
   for (Carro* car : cars) {
     SCOPED_TRACE(car->gameObject().Name());
@@ -32,8 +30,7 @@ TEST_F(BodyLinesTest, EveryShippedCarOnATableOfStances) {
       EXPECT_GT(a.lipY, a.holderY + TyreRadius(*car, car->TamanhoPneuPadrao()));
       EXPECT_GT(a.bodyX, a.holderX);
     }
-    const WheelSetup stockFront{.tyreCode = car->TamanhoPneuPadrao(), .offset = car->rodas.posRodaFrenteInit};
-    const WheelSetup stockRear{.tyreCode = car->TamanhoPneuPadrao(), .offset = car->rodas.posRodaTrasInit};
+    const WheelSetup stockFront = StockWheels(*car, true), stockRear = StockWheels(*car, false);
     struct Case {
       const char* what;
       std::function<void(WheelSetup&)> change;

@@ -14,6 +14,7 @@
 #include "app/game.h"
 #include "car/carro.h"
 #include "platform/prefs/memory_pref_store.h"
+#include "workshop/fitment.h"
 #include "workshop/undo_history.h"
 #include "workshop/workshop_controls.h"
 
@@ -50,6 +51,18 @@ class GameTest : public ::testing::Test {
     return *w;
   }
   std::vector<ControlValue> Stored() { return WorkshopHistory::Snapshot(Workshop()); }
+
+  // Every car in the loaded scenes: the menu holds each shipped car once.
+  std::vector<Carro*> SceneCars() {
+    std::vector<Carro*> cars;
+    for (GameObject* o : AllSceneObjects(world()))
+      if (auto* c = o->GetComponent<Carro>()) cars.push_back(c);
+    return cars;
+  }
+  // A car's stock tyre and offset on its front or rear axle.
+  static WheelSetup StockWheels(const Carro& car, bool front) {
+    return {.tyreCode = car.TamanhoPneuPadrao(), .offset = front ? car.rodas.posRodaFrenteInit : car.rodas.posRodaTrasInit};
+  }
 
   // Every control whose widget is in the scene shows what the store holds.
   void ExpectScreenEqualsStore() {
