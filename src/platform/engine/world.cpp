@@ -324,16 +324,12 @@ void World::RemoveFromOrder(Component& c) {
     if (it != pendingOrder_.end()) pendingOrder_.erase(it);
     return;
   }
-  if (!c.inOrder_) return;
+  OrderEntry* entry = EntryOf(c);
   c.inOrder_ = false;
-  OrderBucket& b = BucketFor(c.orderPriority_);
-  auto it = std::lower_bound(b.entries.begin(), b.entries.end(), c.seq_,
-                             [](const OrderEntry& e, std::uint64_t seq) { return e.seq < seq; });
-  if (it != b.entries.end() && it->component == &c) {
-    it->component = nullptr;
-    ++b.holes;
-    orderHoles_ = true;
-  }
+  if (!entry) return;
+  entry->component = nullptr;
+  ++BucketFor(c.orderPriority_).holes;
+  orderHoles_ = true;
 }
 
 World::OrderEntry* World::EntryOf(const Component& c) {
