@@ -55,17 +55,14 @@ std::vector<GameObject*> Subtree(GameObject& root) {
   return objs;
 }
 
-// Reorders `items` by priority, keeping their order within a priority. A scene has a handful of
-// priorities, so one counting pass does what a comparison sort would in N log N.
-template <class T, class Priority>
-void StableByPriority(std::vector<T>& items, Priority priority) {
+// Reorders `items` by `prio` (one priority per item), keeping their order within a priority. A
+// scene has a handful of priorities, so one counting pass does what a comparison sort would in
+// N log N.
+template <class T, class P>
+void StableByKeys(std::vector<T>& items, const std::vector<P>& prio) {
   if (items.size() < 2) return;
-  // Each item's priority is read once: reading it reaches into the component, which at a grid of
-  // many cars is rarely in the cache.
-  std::vector<long long> prio(items.size());
-  std::vector<long long> keys;  // the distinct priorities, ascending
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const long long p = prio[i] = priority(items[i]);
+  std::vector<P> keys;  // the distinct priorities, ascending
+  for (const P p : prio) {
     if (!keys.empty() && keys.back() == p) continue;
     auto at = std::lower_bound(keys.begin(), keys.end(), p);
     if (at == keys.end() || *at != p) keys.insert(at, p);
@@ -80,6 +77,24 @@ void StableByPriority(std::vector<T>& items, Priority priority) {
   std::vector<T> out(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) out[start[slot[i]]++] = std::move(items[i]);
   items.swap(out);
+}
+
+// StableByKeys with each item's priority read once: reading it reaches into the component,
+// which at a grid of many cars is rarely in the cache.
+template <class T, class Priority>
+void StableByPriority(std::vector<T>& items, Priority priority) {
+  if (items.size() < 2) return;
+  std::vector<long long> prio(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) prio[i] = priority(items[i]);
+  StableByKeys(items, prio);
+}
+
+// Room for `more` items without growing one push at a time, yet still doubling: a build of one
+// copy after another must not reserve exactly and copy the whole list each time.
+template <class T>
+void ReserveMore(std::vector<T>& v, std::size_t more) {
+  if (v.capacity() - v.size() >= more) return;
+  v.reserve(std::max(v.size() + more, 2 * v.capacity()));
 }
 
 }  // namespace
@@ -290,6 +305,7 @@ void World::Register(Component& c) {
   if (Building()) {
     // Waits for the build's end, which numbers the new components in scene order first.
     c.inPendingOrder_ = true;
+    if (builtPending_.empty()) firstBornSeq_ = c.seq_;
     pendingOrder_.push_back(&c);
     builtPending_.emplace_back(&c);
     return;
@@ -409,27 +425,63 @@ void World::EndBuild(const std::vector<GameObject*>& roots) {
   // within one priority is the scene's, whatever order the template added things in.
   // Everything registered before this build is older than all it registered; an older component
   // renumbered here (moved under a new object) leaves the ordered part unsorted: sort it all then.
-  std::uint64_t firstBorn = nextSeq_;
-  for (auto& r : born)
-    if (Component* c = r.get()) firstBorn = std::min(firstBorn, c->seq_);
+  const std::uint64_t firstBorn = born.empty() ? nextSeq_ : firstBornSeq_;
   bool older = false;
-  std::vector<GameObject*> objects;
-  Subtrees(roots.data(), roots.size(), objects);
-  for (GameObject* o : objects)
-    for (auto& c : o->components_) {
+  // One walk over the built trees numbers each component, puts it in the update order and lists
+  // it with its priority for the steps, so the steps' sort reaches into no component again.
+  std::vector<Ref<Component>> steps;
+  std::vector<int> prio;
+  steps.reserve(born.size());
+  prio.reserve(born.size());
+  std::size_t reached = 0;  // components of this build the walk reached
+  auto visit = [&](GameObject& o) {
+    for (auto& u : o.components_) {
+      Component* c = u.get();
       older = older || c->seq_ < firstBorn;
       c->seq_ = nextSeq_++;
       // Numbered in order, so each joins the end of its priority's bucket: no sort needed.
       if (c->inPendingOrder_) {
         c->inPendingOrder_ = false;
+        ++reached;
         AddToOrder(*c);
       }
+      steps.emplace_back(c);
+      prio.push_back(c->orderPriority_);
     }
-  // What remains pending was placed outside the built roots.
-  std::erase_if(pendingOrder_, [](const Component* c) { return !c->inPendingOrder_; });
+  };
+  std::vector<GameObject*> stack;
+  for (std::size_t i = 0; i < roots.size(); ++i) {
+    // The objects lie scattered over the heap and the build has long left them: ask for the ones
+    // a few roots ahead, and for their components once the objects are in, to overlap the misses.
+    if (i + 8 < roots.size()) Prefetch(roots[i + 8], sizeof(GameObject));
+    if (i + 4 < roots.size())
+      for (auto& u : roots[i + 4]->components_) Prefetch(u.get(), sizeof(Component));
+    stack.push_back(roots[i]);
+    while (!stack.empty()) {
+      GameObject* o = stack.back();
+      stack.pop_back();
+      visit(*o);
+      for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+    }
+  }
+  // What remains pending was placed outside the built roots; each pending component is listed
+  // once, so when the walk reached as many as are listed, none remains.
+  if (reached == pendingOrder_.size()) pendingOrder_.clear();
+  else std::erase_if(pendingOrder_, [](const Component* c) { return !c->inPendingOrder_; });
   SettlePending(older);
-  RefreshListed(objects);
-  // Copies a template placed elsewhere while building (under another object of the scene).
+  StableByKeys(steps, prio);
+  ReserveMore(pendingStart_, steps.size());
+  const std::uint64_t buildsBefore = buildsBegun_;
+  for (std::size_t i = 0, n = steps.size(); i < n; ++i) {
+    if (i + 8 < n) Prefetch(steps[i + 8].get(), sizeof(Component));
+    if (i + 4 < n)
+      if (const Component* ahead = steps[i + 4].get()) Prefetch(ahead->owner_, sizeof(GameObject));
+    if (Component* c = steps[i].get()) Refresh(*c);
+  }
+  // Copies a template placed elsewhere while building (under another object of the scene). When
+  // the walk reached every one and no step built anything (a build is when a change skips its
+  // steps), each has had its steps, and a second refresh would find nothing to do.
+  if (reached == born.size() && buildsBegun_ == buildsBefore) return;
   StableByPriority(born, PriorityOfRef);
   for (auto& r : born)
     if (Component* c = r.get()) Refresh(*c);
@@ -790,7 +842,7 @@ Scene& World::LoadSceneNow(const std::string& name) {
   for (auto& s : scenes_loaded_) UnloadScene(*s);
   scenes_loaded_.clear();
   Scene& scene = CreateScene(name);
-  ++building_;
+  BeginBuild();
   try {
     tmpl->Build(scene);
   } catch (...) {
@@ -806,7 +858,7 @@ Scene& World::LoadSceneNow(const std::string& name) {
 
 void World::BuildDetached(const std::string& sceneName, const std::function<void(Scene&)>& fn) {
   Scene scratch(*this, sceneName);
-  ++building_;
+  BeginBuild();
   try {
     fn(scratch);
   } catch (...) {
@@ -879,7 +931,7 @@ GameObject& World::Instantiate(const ObjectTemplate& tmpl, GameObject* parent) {
   if (!s) s = &CreateScene("Untitled");
   auto& list = parent ? parent->children_ : s->roots_;
   const std::size_t before = list.size();
-  ++building_;
+  BeginBuild();
   GameObject* built = nullptr;
   try {
     built = &tmpl.Build(*s, parent);

@@ -302,6 +302,10 @@ class World {
   // Describe(c, step) and the error `what`, without the opening by which `what` may name c again.
   std::string Failure(const Component& c, std::string_view step, std::string_view what) const;
   void CancelInvokesOf(const Component* c);
+  void BeginBuild() {
+    ++building_;
+    ++buildsBegun_;
+  }
   void EndBuild(const std::vector<GameObject*>& roots);
 
   void RunStarts();
@@ -379,6 +383,8 @@ class World {
   double time_ = 0, unscaledTime_ = 0, deltaTime_ = 0, unscaledDeltaTime_ = 0, timeScale_ = 1;
   long long frameCount_ = 0;
   int building_ = 0;
+  std::uint64_t buildsBegun_ = 0;
+  std::uint64_t firstBornSeq_ = 0;  // the creation number of the first component built, while building
   int callbackDepth_ = 0;
   bool inFrame_ = false;
   std::string deferredLoad_;
