@@ -123,6 +123,55 @@ TEST(EngineLifecycle, ObjectBuiltHiddenGetsItsCreationStepOnlyWhenShown) {
                         "button.Update"}));
 }
 
+// A probe that runs `onAwake` after its creation step.
+class AwakeHook : public Probe {
+ public:
+  using Probe::Probe;
+  void Awake() override {
+    Probe::Awake();
+    if (onAwake) onAwake();
+  }
+  std::function<void()> onAwake;
+};
+
+TEST(EngineLifecycle, WhatABuildPlacesOutsideItsCopyOrChangesFromInsideAStepGetsItsStepsAtTheBuildsEnd) {
+  Journal j;
+  auto w = MakeWorld();
+  // The copy also gives an object already in the scene a component and a child: they get their
+  // steps after the copy's own, by priority.
+  GameObject& host = w->CreateObject("Host");
+  LambdaObjectTemplate spread([&](Scene& s, GameObject* parent) -> GameObject& {
+    GameObject& o = s.CreateObject("Copy", parent);
+    s.CreateObject("Stray", &host).AddComponent<Probe>(&j, "stray", 0);
+    o.AddComponent<Probe>(&j, "copy", 10);
+    host.AddComponent<Probe>(&j, "guest", -5);
+    return o;
+  });
+  w->Instantiate(spread);
+  EXPECT_EQ(j, (Journal{"copy.Awake", "copy.OnEnable", "guest.Awake", "guest.OnEnable", "stray.Awake",
+                        "stray.OnEnable"}));
+
+  // A creation step makes a copy whose template hides an object whose steps already ran: that
+  // object's disable step comes once the scene load's steps are done.
+  Journal k;
+  auto v = MakeWorld();
+  LambdaObjectTemplate hider([&](Scene& s, GameObject* parent) -> GameObject& {
+    GameObject& o = s.CreateObject("Hider", parent);
+    o.AddComponent<Probe>(&k, "hider");
+    s.Find("Early")->SetActive(false);
+    return o;
+  });
+  AddScene(*v, "Level", [&](Scene& s) {
+    s.CreateObject("Late").AddComponent<Probe>(&k, "late", 5);
+    auto& maker = s.CreateObject("Maker").AddComponent<AwakeHook>(&k, "maker", 0);
+    maker.onAwake = [&] { v->Instantiate(hider); };
+    s.CreateObject("Early").AddComponent<Probe>(&k, "early", -10);
+  });
+  v->LoadScene("Level");
+  EXPECT_EQ(k, (Journal{"early.Awake", "early.OnEnable", "maker.Awake", "hider.Awake", "hider.OnEnable",
+                        "maker.OnEnable", "late.Awake", "late.OnEnable", "early.OnDisable"}));
+}
+
 TEST(EngineLifecycle, DestroyTakesEffectAtTheEndOfTheFrameAndEmptiesRefs) {
   Journal j;
   auto w = MakeWorld();
