@@ -55,38 +55,43 @@ std::vector<GameObject*> Subtree(GameObject& root) {
   return objs;
 }
 
-// Reorders `items` by `prio` (one priority per item), keeping their order within a priority. A
-// scene has a handful of priorities, so one counting pass does what a comparison sort would in
-// N log N.
-template <class T, class P>
-void StableByKeys(std::vector<T>& items, const std::vector<P>& prio) {
-  if (items.size() < 2) return;
+// The indices of `prio` ordered by priority, keeping their order within a priority, so a list can
+// be visited by priority without being moved. A scene has a handful of priorities, so one
+// counting pass does what a comparison sort would in N log N. Empty when there is one priority:
+// the list is in order as it is.
+template <class P>
+std::vector<std::uint32_t> IndicesByKeys(const std::vector<P>& prio) {
   std::vector<P> keys;  // the distinct priorities, ascending
   for (const P p : prio) {
     if (!keys.empty() && keys.back() == p) continue;
     auto at = std::lower_bound(keys.begin(), keys.end(), p);
     if (at == keys.end() || *at != p) keys.insert(at, p);
   }
-  if (keys.size() == 1) return;
-  std::vector<std::uint32_t> slot(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i)
-    slot[i] = static_cast<std::uint32_t>(std::lower_bound(keys.begin(), keys.end(), prio[i]) - keys.begin());
+  if (keys.size() <= 1) return {};
+  std::vector<std::uint32_t> order(prio.size());
   std::vector<std::size_t> start(keys.size() + 1, 0);
-  for (std::uint32_t k : slot) ++start[k + 1];
+  for (const P p : prio) ++start[static_cast<std::size_t>(std::lower_bound(keys.begin(), keys.end(), p) - keys.begin()) + 1];
   for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-  std::vector<T> out(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) out[start[slot[i]]++] = std::move(items[i]);
-  items.swap(out);
+  for (std::size_t i = 0; i < prio.size(); ++i)
+    order[start[static_cast<std::size_t>(std::lower_bound(keys.begin(), keys.end(), prio[i]) - keys.begin())]++] =
+        static_cast<std::uint32_t>(i);
+  return order;
 }
 
-// StableByKeys with each item's priority read once: reading it reaches into the component,
-// which at a grid of many cars is rarely in the cache.
+// Reorders `items` by priority, keeping their order within a priority. Each item's priority is
+// read once: reading it reaches into the component, which at a grid of many cars is rarely in the
+// cache.
 template <class T, class Priority>
 void StableByPriority(std::vector<T>& items, Priority priority) {
   if (items.size() < 2) return;
   std::vector<long long> prio(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) prio[i] = priority(items[i]);
-  StableByKeys(items, prio);
+  const std::vector<std::uint32_t> order = IndicesByKeys(prio);
+  if (order.empty()) return;
+  std::vector<T> out;
+  out.reserve(items.size());
+  for (std::uint32_t i : order) out.push_back(std::move(items[i]));
+  items.swap(out);
 }
 
 // Room for `more` items without growing one push at a time, yet still doubling: a build of one
@@ -114,7 +119,6 @@ World::World(std::unique_ptr<PrefStore> prefs, WorldSettings settings)
 
 World::~World() {
   building_ = 0;
-  builtPending_.clear();
   // Destroy steps may create objects in scenes already emptied; go round until all are empty.
   for (int round = 0; round < 8; ++round) {
     bool any = false;
@@ -305,9 +309,7 @@ void World::Register(Component& c) {
   if (Building()) {
     // Waits for the build's end, which numbers the new components in scene order first.
     c.inPendingOrder_ = true;
-    if (builtPending_.empty()) firstBornSeq_ = c.seq_;
     pendingOrder_.push_back(&c);
-    builtPending_.emplace_back(&c);
     return;
   }
   AddToOrder(c);
@@ -394,7 +396,6 @@ void World::CompactOrder() {
 
 void World::EndBuildQuietly() {
   if (--building_ > 0) return;
-  builtPending_.clear();
   SettlePending(false);
 }
 
@@ -419,25 +420,28 @@ void World::Refresh(Component& c) {
 
 void World::EndBuild(const std::vector<GameObject*>& roots) {
   if (--building_ > 0) return;
-  std::vector<Ref<Component>> born;
-  born.swap(builtPending_);
   // What was built gets its creation order renumbered in scene order (depth first), so the order
   // within one priority is the scene's, whatever order the template added things in.
   // Everything registered before this build is older than all it registered; an older component
   // renumbered here (moved under a new object) leaves the ordered part unsorted: sort it all then.
-  const std::uint64_t firstBorn = born.empty() ? nextSeq_ : firstBornSeq_;
   bool older = false;
   // One walk over the built trees numbers each component, puts it in the update order and lists
-  // it with its priority for the steps, so the steps' sort reaches into no component again.
+  // it with its priority for the steps, so the steps' order reaches into no component again.
+  // The components this build made wait in pendingOrder_; each keeps its old number in `made`
+  // (kOlder for the rest), the order in which it was made.
+  constexpr std::uint64_t kOlder = std::numeric_limits<std::uint64_t>::max();
   std::vector<Ref<Component>> steps;
   std::vector<int> prio;
-  steps.reserve(born.size());
-  prio.reserve(born.size());
+  std::vector<std::uint64_t> made;
+  steps.reserve(pendingOrder_.size());
+  prio.reserve(pendingOrder_.size());
+  made.reserve(pendingOrder_.size());
   std::size_t reached = 0;  // components of this build the walk reached
   auto visit = [&](GameObject& o) {
     for (auto& u : o.components_) {
       Component* c = u.get();
-      older = older || c->seq_ < firstBorn;
+      older = older || c->seq_ < firstBornSeq_;
+      made.push_back(c->inPendingOrder_ ? c->seq_ : kOlder);
       c->seq_ = nextSeq_++;
       // Numbered in order, so each joins the end of its priority's bucket: no sort needed.
       if (c->inPendingOrder_) {
@@ -464,24 +468,38 @@ void World::EndBuild(const std::vector<GameObject*>& roots) {
       for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
     }
   }
-  // What remains pending was placed outside the built roots; each pending component is listed
-  // once, so when the walk reached as many as are listed, none remains.
-  if (reached == pendingOrder_.size()) pendingOrder_.clear();
-  else std::erase_if(pendingOrder_, [](const Component* c) { return !c->inPendingOrder_; });
+  // What remains pending was placed outside the built roots (under another object of the scene),
+  // kept here with its number. Each pending component is listed once, so when the walk reached as
+  // many as are listed, none remains.
+  std::vector<std::pair<std::uint64_t, Ref<Component>>> outside;
+  if (reached == pendingOrder_.size()) {
+    pendingOrder_.clear();
+  } else {
+    for (Component* c : pendingOrder_)
+      if (c->inPendingOrder_) outside.emplace_back(c->seq_, c);
+    std::erase_if(pendingOrder_, [](const Component* c) { return !c->inPendingOrder_; });
+  }
   SettlePending(older);
-  StableByKeys(steps, prio);
+  const std::vector<std::uint32_t> order = IndicesByKeys(prio);
+  auto at = [&](std::size_t i) -> const Ref<Component>& { return steps[order.empty() ? i : order[i]]; };
   ReserveMore(pendingStart_, steps.size());
   const std::uint64_t buildsBefore = buildsBegun_;
   for (std::size_t i = 0, n = steps.size(); i < n; ++i) {
-    if (i + 8 < n) Prefetch(steps[i + 8].get(), sizeof(Component));
+    if (i + 8 < n) Prefetch(at(i + 8).get(), sizeof(Component));
     if (i + 4 < n)
-      if (const Component* ahead = steps[i + 4].get()) Prefetch(ahead->owner_, sizeof(GameObject));
-    if (Component* c = steps[i].get()) Refresh(*c);
+      if (const Component* ahead = at(i + 4).get()) Prefetch(ahead->owner_, sizeof(GameObject));
+    if (Component* c = at(i).get()) Refresh(*c);
   }
-  // Copies a template placed elsewhere while building (under another object of the scene). When
-  // the walk reached every one and no step built anything (a build is when a change skips its
-  // steps), each has had its steps, and a second refresh would find nothing to do.
-  if (reached == born.size() && buildsBegun_ == buildsBefore) return;
+  // Then everything this build made, in the order made, by priority: that gives the components
+  // placed outside the roots their steps. For the others it is a second refresh, which finds
+  // nothing to do unless a step built something (a build is when a change skips its steps).
+  if (outside.empty() && buildsBegun_ == buildsBefore) return;
+  for (std::size_t i = 0; i < steps.size(); ++i)
+    if (made[i] != kOlder) outside.emplace_back(made[i], steps[i]);
+  std::sort(outside.begin(), outside.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Ref<Component>> born;
+  born.reserve(outside.size());
+  for (auto& [seq, r] : outside) born.push_back(r);
   StableByPriority(born, PriorityOfRef);
   for (auto& r : born)
     if (Component* c = r.get()) Refresh(*c);

@@ -302,8 +302,9 @@ class World {
   // Describe(c, step) and the error `what`, without the opening by which `what` may name c again.
   std::string Failure(const Component& c, std::string_view step, std::string_view what) const;
   void CancelInvokesOf(const Component* c);
+  // Everything registered from the outermost build's start on is what that build made.
   void BeginBuild() {
-    ++building_;
+    if (building_++ == 0) firstBornSeq_ = nextSeq_;
     ++buildsBegun_;
   }
   void EndBuild(const std::vector<GameObject*>& roots);
@@ -384,7 +385,7 @@ class World {
   long long frameCount_ = 0;
   int building_ = 0;
   std::uint64_t buildsBegun_ = 0;
-  std::uint64_t firstBornSeq_ = 0;  // the creation number of the first component built, while building
+  std::uint64_t firstBornSeq_ = 0;  // the first creation number the outermost build gave out
   int callbackDepth_ = 0;
   bool inFrame_ = false;
   std::string deferredLoad_;
@@ -398,14 +399,13 @@ class World {
   std::unique_ptr<Scene> persistent_;
   std::vector<std::unique_ptr<Scene>> scenes_loaded_;
   std::vector<OrderBucket> order_;  // live components with a per-frame step, by (priority, creation order)
-  std::vector<Component*> pendingOrder_;  // registered while building, in no bucket yet
+  std::vector<Component*> pendingOrder_;  // registered while building, in no bucket yet, in that order
   bool orderHoles_ = false;               // some bucket has holes to compact
   // This frame's updating components. Nothing frees a component while a frame's steps run
   // (destroys wait for the frame's end), so plain pointers are safe here.
   std::vector<Component*> updateList_;
   mutable std::deque<std::vector<GameObject*>> walkStacks_;  // ForEachActiveComponent's, by depth
   mutable std::size_t walkDepth_ = 0;
-  std::vector<Ref<Component>> builtPending_;  // registered while building, refreshed when it ends
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Delayed> delayed_;
   std::vector<std::unique_ptr<RoutineSlot>> routines_;
