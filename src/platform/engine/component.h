@@ -1,6 +1,7 @@
 // Component: the base of every behaviour attached to a scene object, with its lifecycle steps.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,6 +48,9 @@ class Component : public Object {
   virtual void Start() {}
   // The base step does nothing, and the world then stops calling it: an override never calls it.
   virtual void Update();
+  // How many bytes from the component's start its Update reads: the frame loop asks for them a
+  // few steps early. Taken once, when the component joins the update order.
+  virtual std::size_t UpdateFootprint() const { return 256; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter(Collider& /*other*/) {}

@@ -31,9 +31,8 @@ namespace {
 // frame that reaches 10 s by rounding.
 constexpr double kTimeEpsilon = 1e-7;
 
-// How many updates ahead the frame loop asks for memory, and how much of a component.
+// How many updates ahead the frame loop asks for memory.
 constexpr std::size_t kUpdatePrefetchAhead = 4;
-constexpr std::size_t kComponentPrefetchBytes = 256;
 
 // `roots` and their descendants, depth first, into `out` (cleared first).
 void Subtrees(const GameObject* const* roots, std::size_t count, std::vector<GameObject*>& out) {
@@ -322,15 +321,20 @@ World::OrderBucket& World::BucketFor(int priority) {
   return *it;
 }
 
+// What the frame loop asks for ahead of a component's step, kept to what one request may span.
+std::uint32_t World::Footprint(const Component& c) {
+  return static_cast<std::uint32_t>(std::clamp<std::size_t>(c.UpdateFootprint(), 64, 2048));
+}
+
 void World::AddToOrder(Component& c) {
   OrderBucket& b = BucketFor(c.orderPriority_);
   // The newest number goes last; anything else (a renumbered build) is put in its place.
   if (b.entries.empty() || b.entries.back().seq < c.seq_) {
-    b.entries.push_back({&c, c.seq_, c.on_ && c.started_});
+    b.entries.push_back({&c, c.seq_, c.on_ && c.started_, c.owner_, Footprint(c)});
   } else {
     auto at = std::upper_bound(b.entries.begin(), b.entries.end(), c.seq_,
                                [](std::uint64_t seq, const OrderEntry& e) { return seq < e.seq; });
-    b.entries.insert(at, {&c, c.seq_, c.on_ && c.started_});
+    b.entries.insert(at, {&c, c.seq_, c.on_ && c.started_, c.owner_, Footprint(c)});
   }
   c.inOrder_ = true;
 }
@@ -574,17 +578,18 @@ void World::RunUpdates() {
   for (const OrderBucket& b : order_)
     for (const OrderEntry& e : b.entries) {
       assert(e.updating == (e.component->on_ && e.component->started_));
-      if (e.updating) updateList_.push_back(e.component);
+      if (e.updating) updateList_.push_back({e.component, e.owner, e.footprint});
     }
   for (std::size_t i = 0, n = updateList_.size(); i < n; ++i) {
     // The components and their objects lie scattered over the heap: asking for the memory of
     // the ones a few steps ahead overlaps their cache misses with the current one's work.
+    // The entry names the object too, so neither request waits for the other's memory.
     if (i + kUpdatePrefetchAhead < n) {
-      const Component* ahead = updateList_[i + kUpdatePrefetchAhead];
-      Prefetch(ahead, kComponentPrefetchBytes);
-      Prefetch(ahead->owner_, sizeof(GameObject));
+      const UpdateItem& ahead = updateList_[i + kUpdatePrefetchAhead];
+      Prefetch(ahead.component, ahead.footprint);
+      Prefetch(ahead.owner, sizeof(GameObject));
     }
-    Component* c = updateList_[i];
+    Component* c = updateList_[i].component;
     if (!c->Alive() || !c->on_ || !c->started_) continue;
     try {
       c->Update();

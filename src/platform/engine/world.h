@@ -262,7 +262,16 @@ class World {
     Component* component;  // nullptr once unregistered
     std::uint64_t seq;
     bool updating;         // the component is on and started (kept so by NoteUpdating)
+    const GameObject* owner;  // the component's object, which never changes
+    std::uint32_t footprint;  // bytes of the component its step reads, from UpdateFootprint
   };
+  // One step of this frame: the component, its object and how much of it to ask for ahead.
+  struct UpdateItem {
+    Component* component;
+    const GameObject* owner;
+    std::uint32_t footprint;
+  };
+  static std::uint32_t Footprint(const Component& c);
   struct OrderBucket {
     int priority;
     std::vector<OrderEntry> entries;
@@ -403,7 +412,7 @@ class World {
   bool orderHoles_ = false;               // some bucket has holes to compact
   // This frame's updating components. Nothing frees a component while a frame's steps run
   // (destroys wait for the frame's end), so plain pointers are safe here.
-  std::vector<Component*> updateList_;
+  std::vector<UpdateItem> updateList_;
   mutable std::deque<std::vector<GameObject*>> walkStacks_;  // ForEachActiveComponent's, by depth
   mutable std::size_t walkDepth_ = 0;
   std::vector<Ref<Component>> pendingStart_;

@@ -272,6 +272,8 @@ class VehicleRig : public Component {
   void Awake() override;
   void Start() override;
   void Update() override;
+  // A step reads nearly all of the rig (its definition, wheels and state).
+  std::size_t UpdateFootprint() const override { return sizeof(VehicleRig); }
 
  private:
   friend void RegisterVehicleTypes();
