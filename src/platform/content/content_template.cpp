@@ -50,6 +50,17 @@ class SceneRootResolver : public RefResolver {
   Scene* scene_;
 };
 
+// Paths from a copy's root object; values kept for the template's later copies in `kept`, when
+// there is one.
+class CopyResolver : public ObjectPathResolver {
+ public:
+  CopyResolver(GameObject& root, ContentKept* kept) : ObjectPathResolver(root), kept_(kept) {}
+  std::shared_ptr<void>* Kept(const Json& json) const override { return kept_ ? &(*kept_)[&json] : nullptr; }
+
+ private:
+  ContentKept* kept_;
+};
+
 bool IsOfType(const Registry& reg, const Component& c, const TypeInfo* type) {
   for (const TypeInfo* t = reg.FindFor(c); t; t = t->base)
     if (t == type) return true;
@@ -58,8 +69,8 @@ bool IsOfType(const Registry& reg, const Component& c, const TypeInfo* type) {
 
 class ContentBuilder {
  public:
-  ContentBuilder(Scene& scene, const std::string& file, ContentWhereMap* where)
-      : scene_(scene), file_(file), where_(where) {}
+  ContentBuilder(Scene& scene, const std::string& file, ContentWhereMap* where, ContentKept* kept = nullptr)
+      : scene_(scene), file_(file), where_(where), kept_(kept) {}
 
   // `resolver` is the one for references written in `file`; nullptr when `n` is the root of a
   // template, whose own object then anchors them. `instanceWhere` is set below an instance node.
@@ -68,7 +79,7 @@ class ContentBuilder {
     if (n.instance) {
       GameObject& o = Node(n.instance->root, n.instance->file, parent, nullptr, instanceWhere ? instanceWhere : &n.where);
       ApplyObjectValues(o, n);
-      const RefResolver* own = resolver ? resolver : &resolvers_.emplace_back(o);
+      const RefResolver* own = resolver ? resolver : &resolvers_.emplace_back(o, kept_);
       for (const ContentOverride& ov : n.overrides) {
         GameObject* target = ov.object.empty() ? &o : o.Find(ov.object);
         if (!target)
@@ -89,7 +100,7 @@ class ContentBuilder {
     if (!first_) first_ = &o;
     ApplyObjectValues(o, n);
     if (where_) (*where_)[&o] = instanceWhere ? *instanceWhere : n.where;
-    const RefResolver* own = resolver ? resolver : &resolvers_.emplace_back(o);
+    const RefResolver* own = resolver ? resolver : &resolvers_.emplace_back(o, kept_);
     for (const ContentComponent& cc : n.components) {
       Component& c = cc.type->add(o);
       for (const ContentField& f : cc.fields) pending_.push_back({&c, cc.type, &f, own, &file, instanceWhere});
@@ -142,9 +153,10 @@ class ContentBuilder {
   Scene& scene_;
   const std::string& file_;
   ContentWhereMap* where_;
+  ContentKept* kept_;
   GameObject* first_ = nullptr;
   std::vector<Pending> pending_;
-  std::deque<ObjectPathResolver> resolvers_;  // stable addresses for pending_
+  std::deque<CopyResolver> resolvers_;  // stable addresses for pending_
 };
 
 }  // namespace
@@ -152,7 +164,7 @@ class ContentBuilder {
 GameObject& ContentObjectTemplate::Build(Scene& scene, GameObject* parent) const { return Build(scene, parent, nullptr); }
 
 GameObject& ContentObjectTemplate::Build(Scene& scene, GameObject* parent, ContentWhereMap* where) const {
-  ContentBuilder b(scene, data_->file, where);
+  ContentBuilder b(scene, data_->file, where, &kept_);
   try {
     GameObject& root = b.Node(data_->root, data_->file, parent, nullptr, nullptr);
     b.ApplyFields();

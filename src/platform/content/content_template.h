@@ -65,6 +65,10 @@ struct ContentSceneData {
 // template map to the instance node). Filled only when a caller asks, for load-time checks.
 using ContentWhereMap = std::unordered_map<const GameObject*, std::string>;
 
+// Values read from a template's JSON once and shared by all its copies (RefResolver::Kept), by
+// the JSON node they were read from.
+using ContentKept = std::unordered_map<const Json*, std::shared_ptr<void>>;
+
 // Throws ContentError "file: /json/path: what" when a copy cannot be built; the partly built
 // objects are destroyed at the end of the frame, before any lifecycle step reaches them.
 class ContentObjectTemplate : public ObjectTemplate {
@@ -77,6 +81,7 @@ class ContentObjectTemplate : public ObjectTemplate {
 
  private:
   std::shared_ptr<const ContentTemplateData> data_;
+  mutable ContentKept kept_;  // keyed by nodes of data_, so it lives as long as they do
 };
 
 class ContentSceneTemplate : public SceneTemplate {

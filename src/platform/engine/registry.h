@@ -38,6 +38,10 @@ class RefResolver {
   // nullptr when nothing answers the path.
   virtual GameObject* ResolveObject(std::string_view path) const = 0;
   virtual std::string Where() const { return {}; }
+  // Where a value read from `json` (a node of content that outlives every copy built from it) is
+  // kept for the next copies, so they share one; nullptr when each read makes its own. Only a
+  // value that depends on nothing but its JSON may be kept.
+  virtual std::shared_ptr<void>* Kept(const Json& /*json*/) const { return nullptr; }
 };
 
 // A resolver that answers paths relative to a root object ("" or "." is the root itself),

@@ -69,10 +69,22 @@ class Material {
 };
 
 // Materials in content are written inline as objects (see Material::FromJson); null is none.
+// Copies of one template share its authored materials, read once: a renderer changes only its
+// own copies (Renderer::Materials), never the shared ones.
 template <>
 struct FieldTraits<std::shared_ptr<Material>> {
-  static void Read(std::shared_ptr<Material>& out, const Json& j, const RefResolver&) {
-    out = j.is_null() ? nullptr : Material::FromJson(j);
+  static void Read(std::shared_ptr<Material>& out, const Json& j, const RefResolver& r) {
+    if (j.is_null()) {
+      out = nullptr;
+      return;
+    }
+    std::shared_ptr<void>* kept = r.Kept(j);
+    if (!kept) {
+      out = Material::FromJson(j);
+      return;
+    }
+    if (!*kept) *kept = Material::FromJson(j);
+    out = std::static_pointer_cast<Material>(*kept);
   }
   static Json Write(const std::shared_ptr<Material>& m) { return m ? m->ToJson() : Json(nullptr); }
 };

@@ -11,6 +11,8 @@
 #include "platform/engine/world.h"
 #include "platform/prefs/memory_pref_store.h"
 #include "platform/prefs/temp_dir.h"
+#include "platform/render/renderer.h"
+#include "platform/render/types.h"
 
 namespace slammed {
 namespace {
@@ -159,6 +161,23 @@ TEST_F(ContentTest, InstancesApplyOverridesAfterTheTemplatesOwnFields) {
   EXPECT_FLOAT_EQ(fl.raio, 0.35f);
   EXPECT_EQ(fl.vizinha.get(), car.Find("Rodas"));
   EXPECT_EQ(fl.par.get(), car.Find("Rodas/RodaFR")->GetComponent<Roda>());
+}
+
+TEST_F(ContentTest, CopiesShareTheTemplatesAuthoredMaterialsAndPaintOnlyTheirOwn) {
+  RegisterRenderTypes();
+  library.Load({Car("Pintado", R"({"components": [{"type": "MeshRenderer", "fields": {"materials": [
+    {"name": "CorCarro", "colors": {"_Color": [1, 0, 0, 1]}, "floats": {"_Glossiness": 0.5}}, null]}}]})")},
+               world);
+  world.CreateScene("Map");
+  auto& a = *world.Instantiate("Carros/Pintado").GetComponent<MeshRenderer>();
+  auto& b = *world.Instantiate("Carros/Pintado").GetComponent<MeshRenderer>();
+  ASSERT_EQ(a.SharedMaterials().size(), 2u);
+  EXPECT_EQ(a.SharedMaterials()[0], b.SharedMaterials()[0]) << "read once for every copy";
+  EXPECT_EQ(a.SharedMaterials()[1], nullptr);
+  EXPECT_FLOAT_EQ(a.SharedMaterials()[0]->GetFloat("_Glossiness"), 0.5f);
+  a.MaterialAt(0).SetColor(Color::Black());
+  EXPECT_EQ(b.Materials()[0]->GetColor(), Color::Red());
+  EXPECT_EQ(b.SharedMaterials()[0]->GetColor(), Color::Red());
 }
 
 TEST_F(ContentTest, SceneBindingsResolveRootsByNameAndCallHandlers) {
