@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <limits>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/core/prefetch.h"
 #include "platform/engine/registry.h"
 
@@ -103,6 +107,23 @@ void ReserveMore(std::vector<T>& v, std::size_t more) {
 
 }  // namespace
 
+namespace {
+// A scene load follows the teardown of the scene before it. By default the allocator hands the
+// torn-down scene's memory back to the system and maps large lists afresh, so the next load pays
+// a page fault for every page it touches again, more per object the bigger the scene. The game
+// keeps that memory for the next scene instead (up to a bound), once per process.
+void KeepSceneMemory() {
+#if defined(__GLIBC__)
+  static const bool kept = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    return true;
+  }();
+  (void)kept;
+#endif
+}
+}  // namespace
+
 long long World::PriorityOf(const Component* c) {
   return c ? c->orderPriority_ : std::numeric_limits<long long>::max();
 }
@@ -110,6 +131,7 @@ long long World::PriorityOfRef(const Ref<Component>& r) { return PriorityOf(r.ge
 
 World::World(std::unique_ptr<PrefStore> prefs, WorldSettings settings)
     : prefs_(std::move(prefs)), settings_(settings), random_(settings.seed) {
+  KeepSceneMemory();
   static std::uint64_t worlds = 0;
   serial_ = ++worlds;
   persistent_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad");
