@@ -121,6 +121,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   c->owner_ = this;
   Component& ref = *c;
   components_.push_back(std::move(c));
+  ++componentsVersion_;
   World& w = GetWorld();
   w.Register(ref);
   if (!w.Building() && ActiveInHierarchy()) w.Refresh(ref);

@@ -1,6 +1,7 @@
 // GameObject: a node of a scene with a name, tag, layer, transform, children and components.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -95,6 +96,8 @@ class GameObject : public Object {
     return nullptr;
   }
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  // Moves on whenever a component is attached or removed: equal numbers mean the same list.
+  std::uint32_t ComponentsVersion() const { return componentsVersion_; }
   const std::vector<std::unique_ptr<GameObject>>& Children() const { return children_; }
 
  private:
@@ -110,6 +113,7 @@ class GameObject : public Object {
   std::string layer_ = "Default";
   bool activeSelf_ = true;
   bool destroyQueued_ = false;
+  std::uint32_t componentsVersion_ = 0;
   GameObject* parent_ = nullptr;
   std::vector<std::unique_ptr<GameObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;

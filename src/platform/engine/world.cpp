@@ -780,9 +780,11 @@ void World::DestroyComponentNow(Component& c) {
   if (c.on_) RunDisable(c);
   if (c.awoken_) Guard(Describe(c, "OnDestroy"), [&] { c.OnDestroy(); });
   Unregister(c);
-  auto& list = c.owner_->components_;
+  GameObject& owner = *c.owner_;
+  auto& list = owner.components_;
   auto it = std::find_if(list.begin(), list.end(), [&](auto& u) { return u.get() == &c; });
   if (it != list.end()) list.erase(it);
+  ++owner.componentsVersion_;
 }
 
 

@@ -333,11 +333,14 @@ void RaceTracker::Update() {
   if (phase_ != RacePhase::Running) return;
   std::vector<RacerStatistics*> outOfTime;
   for (std::size_t i = 0, n = racers_.size(); i < n && i < racers_.size(); ++i) {
-    // Racers and their cars lie apart on the heap: ask for the next ones' memory early.
+    // Racers and their cars lie apart on the heap: ask for the next ones' memory early, the
+    // racer first and, once it has arrived, the object and the rig it names.
+    if (i + 2 * kPrefetchAhead < racers_.size())
+      if (const RacerStatistics* ahead = racers_[i + 2 * kPrefetchAhead].get()) Prefetch(ahead, sizeof(RacerStatistics));
     if (i + kPrefetchAhead < racers_.size())
       if (const RacerStatistics* ahead = racers_[i + kPrefetchAhead].get()) {
-        Prefetch(ahead, sizeof(RacerStatistics));
         Prefetch(&ahead->gameObject(), sizeof(GameObject));
+        if (const VehicleRig* rig = ahead->Rig()) Prefetch(&rig->Inputs(), sizeof(VehicleInputs) + sizeof(float));
       }
     RacerStatistics* r = racers_[i].get();
     if (!r || r->finished_) continue;

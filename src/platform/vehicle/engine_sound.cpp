@@ -116,19 +116,27 @@ EngineSynth::EngineSynth(EngineSynthDef def) : def_(def) {}
 void EngineSynth::SetMasterVolume(float v) { masterVolume_ = Clamp01(v); }
 
 EngineSpeedSource* EngineSynth::ActiveSource() const {
-  const auto& components = gameObject().Components();
-  const Component* last = components.empty() ? nullptr : components.back().get();
-  bool stale = components.size() != componentsSeen_ || last != lastSeen_;
-  for (const auto& r : sources_) stale = stale || !r;
+  const GameObject& object = gameObject();
+  auto source = [&](std::size_t i) -> const Ref<EngineSpeedSource>& {
+    return i < kNearSources ? nearSources_[i] : moreSources_[i - kNearSources];
+  };
+  bool stale = !sourcesFound_ || object.ComponentsVersion() != componentsSeen_;
+  for (std::size_t i = 0; i < sourceCount_ && !stale; ++i) stale = !source(i);
   if (stale) {
-    sources_.clear();
-    for (auto& c : components)
-      if (auto* s = dynamic_cast<EngineSpeedSource*>(c.get())) sources_.emplace_back(s);
-    componentsSeen_ = components.size();
-    lastSeen_ = last;
+    nearSources_ = {};
+    moreSources_.clear();
+    sourceCount_ = 0;
+    for (auto& c : object.Components())
+      if (auto* s = dynamic_cast<EngineSpeedSource*>(c.get())) {
+        if (sourceCount_ < kNearSources) nearSources_[sourceCount_] = s;
+        else moreSources_.emplace_back(s);
+        ++sourceCount_;
+      }
+    componentsSeen_ = object.ComponentsVersion();
+    sourcesFound_ = true;
   }
-  for (const auto& r : sources_)
-    if (EngineSpeedSource* s = r.get(); s->Enabled()) return s;
+  for (std::size_t i = 0; i < sourceCount_; ++i)
+    if (EngineSpeedSource* s = source(i).get(); s->Enabled()) return s;
   return nullptr;
 }
 

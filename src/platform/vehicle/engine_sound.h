@@ -3,7 +3,9 @@
 // a mixer plays.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -156,10 +158,15 @@ class EngineSynth : public Component {
   EngineSynthDef def_;
   float masterVolume_ = 1;
   Ref<GameObject> listener_;
-  // The object's engine-speed sources in component order, found again when its components change.
-  mutable std::vector<Ref<EngineSpeedSource>> sources_;
-  mutable std::size_t componentsSeen_ = static_cast<std::size_t>(-1);
-  mutable const Component* lastSeen_ = nullptr;
+  // The object's engine-speed sources in component order, found again when its component list
+  // changes. An object rarely has more than two: those lie in the synthesizer itself, so the
+  // frame's look-up reads no other memory; any further ones go to the list.
+  static constexpr std::size_t kNearSources = 2;
+  mutable std::array<Ref<EngineSpeedSource>, kNearSources> nearSources_{};
+  mutable std::vector<Ref<EngineSpeedSource>> moreSources_;
+  mutable std::size_t sourceCount_ = 0;
+  mutable std::uint32_t componentsSeen_ = 0;
+  mutable bool sourcesFound_ = false;
   float rpm_ = 0, rpmShare_ = 0, load_ = 0, pitch_ = 0, volume_ = 0, attenuation_ = 1;
   bool running_ = false;
 };

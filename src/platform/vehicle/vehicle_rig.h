@@ -314,7 +314,9 @@ class VehicleRig : public Component {
   VehicleRigDef def_;
   std::array<PhysicsWheel, kWheelCount> wheels_{};
   DriveWheels drive_ = DriveWheels::Rear;
+  // The inputs and the speed lie side by side: the race kit reads both of every car each frame.
   VehicleInputs inputs_{};
+  float speed_ = 0;
   bool engineRunning_ = true;
   float boostConsumption_ = 25;
   float boostAmount_ = 100;
@@ -330,7 +332,6 @@ class VehicleRig : public Component {
   bool aiFinished_ = false;
   float aiTarget_ = 0;
 
-  float speed_ = 0;
   float rpm_ = 0;
   int gear_ = 1;
   float accel_ = 0;

@@ -111,6 +111,23 @@ TEST_F(EngineSoundTest, EngineTestSwitchesANoteFromTheRigToThePedalAndBack) {
   EXPECT_EQ(car.turbo->BlowOffs(), 1);  // lifting off the spooled turbo
 }
 
+// The note keeps its sources between frames: one added later, past the two already there, is
+// still found, and a destroyed one is dropped.
+TEST_F(EngineSoundTest, ASourceAddedOrDestroyedLaterChangesTheNotesSource) {
+  Car car = MakeCar();
+  world_->Step(kFrame);
+  EXPECT_EQ(car.synth->ActiveSource(), car.rigSource);
+  car.rigSource->SetEnabled(false);
+  EXPECT_EQ(car.synth->ActiveSource(), nullptr);
+  auto& third = car.synth->gameObject().AddComponent<RigEngineSource>();
+  EXPECT_EQ(car.synth->ActiveSource(), &third);
+  car.rigSource->SetEnabled(true);
+  EXPECT_EQ(car.synth->ActiveSource(), car.rigSource);
+  world_->Destroy(*car.rigSource);
+  world_->Step(kFrame);
+  EXPECT_EQ(car.synth->ActiveSource(), &third);
+}
+
 TEST_F(EngineSoundTest, MasterVolumesScaleWhatTheMixerPlays) {
   Car car = MakeCar();
   car.synth->SetMasterVolume(0.405f);
