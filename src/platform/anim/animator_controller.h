@@ -65,6 +65,14 @@ struct AnimatorController {
   // Throws ContentError when a state names a missing clip or state, a transition a missing
   // state or trigger parameter, or the default state is missing.
   void Validate() const;
+  // True when every event fires on the animator's own object: then the controller holds nothing
+  // of the copy it was read for, and copies of one template may share it.
+  bool OwnObjectEventsOnly() const {
+    for (const AnimationClip& c : clips)
+      for (const AnimationEvent& e : c.events)
+        if (!e.ownObject) return false;
+    return true;
+  }
 
   // Content form (inline in the animator's "controller" field):
   // {"name": "...", "parameters": [{"name": "aro", "type": "float", "default": 0}, {"name":
@@ -83,7 +91,17 @@ using AnimatorControllerPtr = std::shared_ptr<const AnimatorController>;
 template <>
 struct FieldTraits<AnimatorControllerPtr> {
   static void Read(AnimatorControllerPtr& out, const Json& j, const RefResolver& r) {
-    out = j.is_null() ? nullptr : AnimatorController::FromJson(j, r);
+    if (j.is_null()) {
+      out = nullptr;
+      return;
+    }
+    std::shared_ptr<void>* kept = r.Kept(j);
+    if (kept && *kept) {
+      out = std::static_pointer_cast<const AnimatorController>(*kept);
+      return;
+    }
+    out = AnimatorController::FromJson(j, r);
+    if (kept && out->OwnObjectEventsOnly()) *kept = std::const_pointer_cast<AnimatorController>(out);
   }
   static Json Write(const AnimatorControllerPtr& c) { return c ? c->ToJson() : Json(nullptr); }
 };

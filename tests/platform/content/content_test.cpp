@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/anim/animator.h"
 #include "platform/content/content_library.h"
 #include "platform/engine/event.h"
 #include "platform/engine/world.h"
@@ -178,6 +179,27 @@ TEST_F(ContentTest, CopiesShareTheTemplatesAuthoredMaterialsAndPaintOnlyTheirOwn
   a.MaterialAt(0).SetColor(Color::Black());
   EXPECT_EQ(b.Materials()[0]->GetColor(), Color::Red());
   EXPECT_EQ(b.SharedMaterials()[0]->GetColor(), Color::Red());
+}
+
+TEST_F(ContentTest, CopiesShareAnAnimatorControllerOnlyWhenItsEventsFireOnTheirOwnObject) {
+  RegisterAnimTypes();
+  // One controller of each kind: events on the animator's object, and an event on another object
+  // of the copy, which each copy must resolve to its own.
+  library.Load({Car("Animado", R"({"children": [
+    {"name": "Proprio", "components": [{"type": "Animator", "fields": {"controller": {"name": "p",
+      "clips": [{"name": "c", "events": [{"time": 0, "type": "Roda", "handler": "Girar"}]}]}}}]},
+    {"name": "Alvo", "components": [{"type": "Animator", "fields": {"controller": {"name": "a",
+      "clips": [{"name": "c", "events": [{"time": 0, "target": "Proprio", "type": "Roda", "handler": "Girar"}]}]}}}]}
+  ]})")},
+               world);
+  world.CreateScene("Map");
+  GameObject& a = world.Instantiate("Carros/Animado");
+  GameObject& b = world.Instantiate("Carros/Animado");
+  auto controller = [](GameObject& car, const char* path) { return car.Find(path)->GetComponent<Animator>()->Controller(); };
+  EXPECT_EQ(controller(a, "Proprio"), controller(b, "Proprio"));
+  ASSERT_NE(controller(a, "Alvo"), controller(b, "Alvo"));
+  EXPECT_EQ(controller(a, "Alvo")->clips[0].events[0].binding.target.get(), a.Find("Proprio"));
+  EXPECT_EQ(controller(b, "Alvo")->clips[0].events[0].binding.target.get(), b.Find("Proprio"));
 }
 
 TEST_F(ContentTest, SceneBindingsResolveRootsByNameAndCallHandlers) {
