@@ -359,6 +359,7 @@ void World::AddToOrder(Component& c) {
     b.entries.insert(at, {&c, c.seq_, c.on_ && c.started_, c.owner_, Footprint(c)});
   }
   c.inOrder_ = true;
+  ++orderChanges_;
 }
 
 void World::RemoveFromOrder(Component& c) {
@@ -372,6 +373,7 @@ void World::RemoveFromOrder(Component& c) {
   c.inOrder_ = false;
   if (!entry) return;
   entry->component = nullptr;
+  ++orderChanges_;
   ++BucketFor(c.orderPriority_).holes;
   orderHoles_ = true;
 }
@@ -389,7 +391,10 @@ World::OrderEntry* World::EntryOf(const Component& c) {
 }
 
 void World::NoteUpdating(const Component& c) {
-  if (OrderEntry* e = EntryOf(c)) e->updating = c.on_ && c.started_;
+  if (OrderEntry* e = EntryOf(c); e && e->updating != (c.on_ && c.started_)) {
+    e->updating = !e->updating;
+    ++orderChanges_;
+  }
 }
 
 void World::SettlePending(bool renumbered) {
@@ -403,6 +408,7 @@ void World::SettlePending(bool renumbered) {
     AddToOrder(*c);
   }
   if (!renumbered) return;
+  ++orderChanges_;
   CompactOrder();
   for (OrderBucket& b : order_) {
     for (OrderEntry& e : b.entries) e.seq = e.component->seq_;
@@ -593,15 +599,20 @@ void World::RunStarts() {
 }
 
 void World::RunUpdates() {
-  CompactOrder();
-  // The list is kept between frames so a frame allocates nothing for it.
-  updateList_.clear();
-  // The entries know which of their components update, so this walk touches no component.
-  for (const OrderBucket& b : order_)
-    for (const OrderEntry& e : b.entries) {
-      assert(e.updating == (e.component->on_ && e.component->started_));
-      if (e.updating) updateList_.push_back({e.component, e.owner, e.footprint});
-    }
+  // The list is kept between frames and built again only when the order changed since: the
+  // order also holds every component that does not update now (those of hidden objects, never
+  // started), many times more than those that do.
+  if (listOrderChanges_ != orderChanges_) {
+    CompactOrder();
+    updateList_.clear();
+    // The entries know which of their components update, so this walk touches no component.
+    for (const OrderBucket& b : order_)
+      for (const OrderEntry& e : b.entries) {
+        assert(e.updating == (e.component->on_ && e.component->started_));
+        if (e.updating) updateList_.push_back({e.component, e.owner, e.footprint});
+      }
+    listOrderChanges_ = orderChanges_;
+  }
   for (std::size_t i = 0, n = updateList_.size(); i < n; ++i) {
     // The components and their objects lie scattered over the heap: asking for the memory of
     // the ones a few steps ahead overlaps their cache misses with the current one's work.
@@ -623,7 +634,6 @@ void World::RunUpdates() {
       Log::Error(Describe(*c, "Update") + ": unknown error");
     }
   }
-  updateList_.clear();
 }
 
 // ---- delayed calls ----

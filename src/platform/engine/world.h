@@ -410,9 +410,13 @@ class World {
   std::vector<OrderBucket> order_;  // live components with a per-frame step, by (priority, creation order)
   std::vector<Component*> pendingOrder_;  // registered while building, in no bucket yet, in that order
   bool orderHoles_ = false;               // some bucket has holes to compact
-  // This frame's updating components. Nothing frees a component while a frame's steps run
-  // (destroys wait for the frame's end), so plain pointers are safe here.
+  // The updating components. Nothing frees a component while a frame's steps run (destroys wait
+  // for the frame's end), and a destroy between frames changes the order, so the next frame
+  // builds the list again: plain pointers are safe here.
   std::vector<UpdateItem> updateList_;
+  // Counts the changes to the update order; the list above holds the order as of listOrderChanges_.
+  std::uint64_t orderChanges_ = 0;
+  std::uint64_t listOrderChanges_ = ~std::uint64_t{0};
   mutable std::deque<std::vector<GameObject*>> walkStacks_;  // ForEachActiveComponent's, by depth
   mutable std::size_t walkDepth_ = 0;
   std::vector<Ref<Component>> pendingStart_;
