@@ -489,7 +489,10 @@ void World::EndBuild(const std::vector<GameObject*>& roots) {
   for (std::size_t i = 0; i < roots.size(); ++i) {
     // The objects lie scattered over the heap and the build has long left them: ask for the ones
     // a few roots ahead, and for their components once the objects are in, to overlap the misses.
-    if (i + 8 < roots.size()) Prefetch(roots[i + 8], sizeof(GameObject));
+    // Three steps, as each needs the one before in the cache: the object, its list of
+    // components, the components.
+    if (i + 12 < roots.size()) Prefetch(roots[i + 12], sizeof(GameObject));
+    if (i + 8 < roots.size()) Prefetch(roots[i + 8]->components_.data());
     if (i + 4 < roots.size())
       for (auto& u : roots[i + 4]->components_) Prefetch(u.get(), sizeof(Component));
     stack.push_back(roots[i]);
