@@ -491,10 +491,10 @@ void World::EndBuild(const std::vector<GameObject*>& roots) {
     // a few roots ahead, and for their components once the objects are in, to overlap the misses.
     // Three steps, as each needs the one before in the cache: the object, its list of
     // components, the components.
-    if (i + 12 < roots.size()) Prefetch(roots[i + 12], sizeof(GameObject));
-    if (i + 8 < roots.size()) Prefetch(roots[i + 8]->components_.data());
-    if (i + 4 < roots.size())
-      for (auto& u : roots[i + 4]->components_) Prefetch(u.get(), sizeof(Component));
+    if (i + 24 < roots.size()) Prefetch(roots[i + 24], sizeof(GameObject));
+    if (i + 16 < roots.size()) Prefetch(roots[i + 16]->components_.data());
+    if (i + 8 < roots.size())
+      for (auto& u : roots[i + 8]->components_) Prefetch(u.get(), sizeof(Component));
     stack.push_back(roots[i]);
     while (!stack.empty()) {
       GameObject* o = stack.back();
@@ -520,9 +520,9 @@ void World::EndBuild(const std::vector<GameObject*>& roots) {
   ReserveMore(pendingStart_, steps.size());
   const std::uint64_t buildsBefore = buildsBegun_;
   for (std::size_t i = 0, n = steps.size(); i < n; ++i) {
-    if (i + 8 < n) Prefetch(at(i + 8).get(), sizeof(Component));
-    if (i + 4 < n)
-      if (const Component* ahead = at(i + 4).get()) Prefetch(ahead->owner_, sizeof(GameObject));
+    if (i + 16 < n) Prefetch(at(i + 16).get(), sizeof(Component));
+    if (i + 8 < n)
+      if (const Component* ahead = at(i + 8).get()) Prefetch(ahead->owner_, sizeof(GameObject));
     if (Component* c = at(i).get()) Refresh(*c);
   }
   // Then everything this build made, in the order made, by priority: that gives the components
