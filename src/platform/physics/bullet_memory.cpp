@@ -58,6 +58,25 @@ const bool gInstalled = [] {
   return kInstall;
 }();
 
+// An empty list takes kRefill blocks of its class in one allocation and keeps all but the one
+// asked for: a race that brings more cars together than before grows its lists in steps, not a
+// block at a time in its frames. Blocks of a class never go back to the system, so a slab is
+// never freed either.
+constexpr std::size_t kRefill = 32;
+
+void* Refill(std::size_t cls) {
+  const std::size_t block = kHeader + (cls + 1) * kGranule;
+  auto* slab = static_cast<char*>(::operator new(block * kRefill, std::nothrow));
+  if (!slab) return ::operator new(block, std::nothrow);
+  Locked lock;
+  for (std::size_t i = kRefill - 1; i > 0; --i) {
+    auto* b = reinterpret_cast<FreeBlock*>(slab + i * block);
+    b->next = gFree[cls];
+    gFree[cls] = b;
+  }
+  return slab;
+}
+
 }  // namespace
 
 void* Allocate(std::size_t size) {
@@ -76,7 +95,7 @@ void* Allocate(std::size_t size) {
       header = b;
     }
   }
-  if (!header) header = ::operator new(kHeader + (cls + 1) * kGranule, std::nothrow);
+  if (!header) header = Refill(cls);
   if (!header) return nullptr;
   ClassOf(header) = static_cast<std::uint32_t>(cls);
   return static_cast<char*>(header) + kHeader;

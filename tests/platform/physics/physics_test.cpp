@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/engine/registry.h"
 #include "platform/engine/world.h"
@@ -293,6 +294,21 @@ TEST(BulletMemory, SmallBlocksComeBackFromTheirSizeClassAndLargeOnesStillWork) {
     EXPECT_EQ(b, a);
     std::memset(b, 0xCD, c.sameClassSize);
     slammed::bullet_memory::Free(b);
+    // Many live blocks at once, past a refill's worth: each its own, aligned and whole. Each is
+    // filled with its own byte and checked after all are written, so overlapping blocks show.
+    std::vector<unsigned char*> live;
+    for (int i = 0; i < 100; ++i) {
+      auto* p = static_cast<unsigned char*>(slammed::bullet_memory::Allocate(c.size));
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u);
+      std::memset(p, i, c.size);
+      live.push_back(p);
+    }
+    for (int i = 0; i < 100; ++i) {
+      EXPECT_EQ(live[static_cast<std::size_t>(i)][0], i);
+      EXPECT_EQ(live[static_cast<std::size_t>(i)][c.size - 1], i);
+    }
+    for (unsigned char* p : live) slammed::bullet_memory::Free(p);
   }
   for (std::size_t size : {slammed::bullet_memory::kLargestRecycled + 1, std::size_t{1} << 20}) {
     void* big = slammed::bullet_memory::Allocate(size);
