@@ -91,17 +91,10 @@ using AnimatorControllerPtr = std::shared_ptr<const AnimatorController>;
 template <>
 struct FieldTraits<AnimatorControllerPtr> {
   static void Read(AnimatorControllerPtr& out, const Json& j, const RefResolver& r) {
-    if (j.is_null()) {
-      out = nullptr;
-      return;
-    }
-    std::shared_ptr<void>* kept = r.Kept(j);
-    if (kept && *kept) {
-      out = std::static_pointer_cast<const AnimatorController>(*kept);
-      return;
-    }
-    out = AnimatorController::FromJson(j, r);
-    if (kept && out->OwnObjectEventsOnly()) *kept = std::const_pointer_cast<AnimatorController>(out);
+    out = j.is_null() ? nullptr
+                      : ReadKept<const AnimatorController>(
+                            j, r, [&] { return AnimatorController::FromJson(j, r); },
+                            [](const AnimatorController& c) { return c.OwnObjectEventsOnly(); });
   }
   static Json Write(const AnimatorControllerPtr& c) { return c ? c->ToJson() : Json(nullptr); }
 };

@@ -44,6 +44,17 @@ class RefResolver {
   virtual std::shared_ptr<void>* Kept(const Json& /*json*/) const { return nullptr; }
 };
 
+// The value an earlier copy read from `json` when `r` kept one; else `read()`, kept for the next
+// copies when `keep` allows it.
+template <class T, class Read, class Keep>
+std::shared_ptr<T> ReadKept(const Json& json, const RefResolver& r, Read read, Keep keep) {
+  std::shared_ptr<void>* kept = r.Kept(json);
+  if (kept && *kept) return std::static_pointer_cast<T>(*kept);
+  std::shared_ptr<T> out = read();
+  if (kept && out && keep(*out)) *kept = std::const_pointer_cast<std::remove_const_t<T>>(out);
+  return out;
+}
+
 // A resolver that answers paths relative to a root object ("" or "." is the root itself),
 // falling back to the scene's roots.
 class ObjectPathResolver : public RefResolver {

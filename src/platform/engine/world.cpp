@@ -105,9 +105,6 @@ void ReserveMore(std::vector<T>& v, std::size_t more) {
   v.reserve(std::max(v.size() + more, 2 * v.capacity()));
 }
 
-}  // namespace
-
-namespace {
 // A scene load follows the teardown of the scene before it. By default the allocator hands the
 // torn-down scene's memory back to the system and maps large lists afresh, so the next load pays
 // a page fault for every page it touches again, more per object the bigger the scene. The game

@@ -74,17 +74,8 @@ class Material {
 template <>
 struct FieldTraits<std::shared_ptr<Material>> {
   static void Read(std::shared_ptr<Material>& out, const Json& j, const RefResolver& r) {
-    if (j.is_null()) {
-      out = nullptr;
-      return;
-    }
-    std::shared_ptr<void>* kept = r.Kept(j);
-    if (!kept) {
-      out = Material::FromJson(j);
-      return;
-    }
-    if (!*kept) *kept = Material::FromJson(j);
-    out = std::static_pointer_cast<Material>(*kept);
+    out = j.is_null() ? nullptr
+                      : ReadKept<Material>(j, r, [&] { return Material::FromJson(j); }, [](const Material&) { return true; });
   }
   static Json Write(const std::shared_ptr<Material>& m) { return m ? m->ToJson() : Json(nullptr); }
 };
