@@ -466,13 +466,19 @@ void GlRenderer::DrawView(const Drawing& d, const frontend::CameraView& v, float
   glActiveTexture(GL_TEXTURE0);
   const int lights = static_cast<int>(std::min<std::size_t>(d.lights.size(), 8));
   Set(lit_, "uLightCount", lights);
+  // The uniforms' names are spelled once, not built again for every light of every frame.
+  static const char* const kLightUniforms[8][3] = {
+      {"uLightPos[0]", "uLightColor[0]", "uLightRange[0]"}, {"uLightPos[1]", "uLightColor[1]", "uLightRange[1]"},
+      {"uLightPos[2]", "uLightColor[2]", "uLightRange[2]"}, {"uLightPos[3]", "uLightColor[3]", "uLightRange[3]"},
+      {"uLightPos[4]", "uLightColor[4]", "uLightRange[4]"}, {"uLightPos[5]", "uLightColor[5]", "uLightRange[5]"},
+      {"uLightPos[6]", "uLightColor[6]", "uLightRange[6]"}, {"uLightPos[7]", "uLightColor[7]", "uLightRange[7]"}};
   for (int i = 0; i < lights; ++i) {
     const auto& l = d.lights[i];
-    const std::string k = "[" + std::to_string(i) + "]";
-    glUniform3f(U(lit_, ("uLightPos" + k).c_str()), l.position.x, l.position.y, l.position.z);
+    const char* const* names = kLightUniforms[i];
+    glUniform3f(U(lit_, names[0]), l.position.x, l.position.y, l.position.z);
     const float s = std::min(l.intensity, 8.0f) * 0.25f;
-    glUniform3f(U(lit_, ("uLightColor" + k).c_str()), l.color.r * s, l.color.g * s, l.color.b * s);
-    glUniform1f(U(lit_, ("uLightRange" + k).c_str()), l.range);
+    glUniform3f(U(lit_, names[1]), l.color.r * s, l.color.g * s, l.color.b * s);
+    glUniform1f(U(lit_, names[2]), l.range);
   }
 
   // Near things first, so the depth test spares the shading of what they hide: cars, the
