@@ -235,14 +235,18 @@ std::string World::Failure(const Component& c, std::string_view step, std::strin
 }
 
 bool World::Guard(std::string_view what, const std::function<void()>& fn) {
+  return Guard([what] { return std::string(what); }, fn);
+}
+
+bool World::Guard(const std::function<std::string()>& what, const std::function<void()>& fn) {
   try {
     DepthScope depth(callbackDepth_);
     fn();
     return true;
   } catch (const std::exception& e) {
-    Log::Error(std::string(what) + ": " + e.what());
+    Log::Error(what() + ": " + e.what());
   } catch (...) {
-    Log::Error(std::string(what) + ": unknown error");
+    Log::Error(what() + ": unknown error");
   }
   return false;
 }

@@ -218,6 +218,8 @@ class World {
   // Runs fn inside the error boundary: a thrown error is logged once with `what`, and the
   // caller goes on. Returns false when fn threw.
   bool Guard(std::string_view what, const std::function<void()>& fn);
+  // The same, with the description built only when fn fails (for callers that would build it per call).
+  bool Guard(const std::function<std::string()>& what, const std::function<void()>& fn);
   // Guard for one step of `c`; the log text is only built when the step throws.
   bool GuardStep(Component& c, std::string_view step, const std::function<void()>& fn);
   // True while a frame or a guarded callback runs (structural changes are then queued).

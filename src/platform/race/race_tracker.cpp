@@ -71,11 +71,13 @@ void RaceTracker::CallHooks(const char* what, Fn fn) {
     for (RaceHooks* hooks : w.FindObjectsOfType<RaceHooks>())
       if (auto* c = dynamic_cast<Component*>(hooks)) hooks_.emplace_back(c);
   }
-  const std::vector<Ref<Component>> owners = hooks_;
-  for (const Ref<Component>& owner : owners) {
+  // By index: a hook may reach this list again; the log line is built only for a hook that fails.
+  for (std::size_t i = 0; i < hooks_.size(); ++i) {
+    const Ref<Component> owner = hooks_[i];
     if (!owner || !owner->IsActiveAndEnabled()) continue;
     auto* hooks = dynamic_cast<RaceHooks*>(owner.get());
-    w.Guard(std::string("race hook ") + what + " on \"" + owner->gameObject().Path() + "\"", [&] { fn(*hooks); });
+    w.Guard([&] { return std::string("race hook ") + what + " on \"" + owner->gameObject().Path() + "\""; },
+            [&] { fn(*hooks); });
   }
 }
 

@@ -23,7 +23,7 @@ void Deliver(World& world, GameObject& object, std::string_view what, Fn fn) {
     Component* c = r.get();
     if (!c || !c->IsActiveAndEnabled()) continue;
     if (auto* h = dynamic_cast<H*>(c))
-      world.Guard(std::string(what) + " on \"" + object.Path() + "\"", [&] { fn(*h); });
+      world.Guard([&] { return std::string(what) + " on \"" + object.Path() + "\""; }, [&] { fn(*h); });
   }
 }
 

@@ -570,6 +570,7 @@ TEST_F(RaceTest, HooksRunInTheOrderOfTheRaceAndAFailingHookStopsNothing) {
                                                 "player Coupe", "countdown started", "countdown began",
                                                 "player finished rank 2 (text hidden)", "completed (text shown)"}));
   EXPECT_EQ(log.CountContaining("hook failed"), 1u);
+  EXPECT_EQ(log.CountContaining("race hook OnCountdownStarted on \"BadHooks\": hook failed"), 1u);
   EXPECT_TRUE(Race().Running());  // the second opponent still races
 }
 
