@@ -76,7 +76,6 @@ class Component : public Object {
   int routineCount_ = 0;       // routine slots the world holds for this component
   bool noUpdate_ = false;      // its Update is the base one: off the per-frame list
   std::uint32_t censusType_ = kNoCensus;  // the world's list of live components of its exact type
-  std::uint32_t censusSlot_ = 0;          // its place in that list
   static constexpr std::uint32_t kNoCensus = 0xffffffffu;
 };
 

@@ -370,25 +370,36 @@ void World::RemoveFromOrder(Component& c) {
     if (it != pendingOrder_.end()) pendingOrder_.erase(it);
     return;
   }
-  OrderEntry* entry = EntryOf(c);
+  OrderBucket* bucket = nullptr;
+  OrderEntry* entry = EntryOf(c, &bucket);
   c.inOrder_ = false;
   if (!entry) return;
   entry->component = nullptr;
   ++orderChanges_;
-  ++BucketFor(c.orderPriority_).holes;
+  ++bucket->holes;
   orderHoles_ = true;
 }
 
-World::OrderEntry* World::EntryOf(const Component& c) {
+World::OrderEntry* World::EntryOf(const Component& c, OrderBucket** bucket) {
   if (!c.inOrder_) return nullptr;
   OrderBucket& b = BucketFor(c.orderPriority_);
+  if (bucket) *bucket = &b;
+  // A few entries from the last one found first: a tree's components go one after another.
+  constexpr std::size_t kNear = 4;
+  for (std::size_t i = b.finger, end = std::min(b.entries.size(), b.finger + kNear); i < end; ++i)
+    if (b.entries[i].component == &c) {
+      b.finger = i + 1;
+      return &b.entries[i];
+    }
   auto it = std::lower_bound(b.entries.begin(), b.entries.end(), c.seq_,
                              [](const OrderEntry& e, std::uint64_t seq) { return e.seq < seq; });
-  if (it != b.entries.end() && it->component == &c) return &*it;
-  // Numbers being renewed (a build's end) may leave the bucket unsorted for a moment.
-  for (OrderEntry& e : b.entries)
-    if (e.component == &c) return &e;
-  return nullptr;
+  if (it == b.entries.end() || it->component != &c) {
+    // Numbers being renewed (a build's end) may leave the bucket unsorted for a moment.
+    it = std::find_if(b.entries.begin(), b.entries.end(), [&](const OrderEntry& e) { return e.component == &c; });
+    if (it == b.entries.end()) return nullptr;
+  }
+  b.finger = static_cast<std::size_t>(it - b.entries.begin()) + 1;
+  return &*it;
 }
 
 void World::NoteUpdating(const Component& c) {
@@ -1027,16 +1038,18 @@ void World::AddToCensus(Component& c) {
   if (added) census_.push_back({type, {}});
   CensusEntry& e = census_[it->second];
   c.censusType_ = it->second;
-  c.censusSlot_ = static_cast<std::uint32_t>(e.live.size());
-  e.live.push_back(&c);
+  if (censusPlace_.size() <= c.slot_) censusPlace_.resize(std::max<std::size_t>(c.slot_ + 1, 2 * censusPlace_.size()));
+  censusPlace_[c.slot_] = static_cast<std::uint32_t>(e.live.size());
+  e.live.push_back({&c, c.slot_});
 }
 
 void World::RemoveFromCensus(Component& c) {
   if (c.censusType_ == Component::kNoCensus) return;
-  std::vector<Component*>& live = census_[c.censusType_].live;
-  Component* last = live.back();
-  live[c.censusSlot_] = last;
-  last->censusSlot_ = c.censusSlot_;
+  std::vector<CensusMember>& live = census_[c.censusType_].live;
+  const std::uint32_t place = censusPlace_[c.slot_];
+  const CensusMember last = live.back();
+  live[place] = last;
+  censusPlace_[last.life] = place;
   live.pop_back();
   c.censusType_ = Component::kNoCensus;
 }
@@ -1045,9 +1058,9 @@ std::size_t World::LiveOfType(const void* key, bool (*isA)(Component&), Componen
   TypeMatch& m = typeMatches_[key];
   // Entries are decided once, on a live component of theirs (all of one exact type answer alike).
   auto decide = [&](std::uint32_t entry) {
-    const std::vector<Component*>& live = census_[entry].live;
+    const std::vector<CensusMember>& live = census_[entry].live;
     if (live.empty()) return false;
-    if (isA(*live.front())) m.matching.push_back(entry);
+    if (isA(*live.front().component)) m.matching.push_back(entry);
     return true;
   };
   std::erase_if(m.undecided, decide);
@@ -1058,8 +1071,8 @@ std::size_t World::LiveOfType(const void* key, bool (*isA)(Component&), Componen
   std::size_t count = 0;
   one = nullptr;
   for (std::uint32_t entry : m.matching) {
-    const std::vector<Component*>& live = census_[entry].live;
-    if (!live.empty() && !one) one = live.front();
+    const std::vector<CensusMember>& live = census_[entry].live;
+    if (!live.empty() && !one) one = live.front().component;
     count += live.size();
   }
   return count;

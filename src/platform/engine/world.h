@@ -278,6 +278,9 @@ class World {
     int priority;
     std::vector<OrderEntry> entries;
     std::size_t holes = 0;
+    // Where the last entry was found: a tree is torn down in the order it was numbered, so the
+    // next one sought is most often just after it. A hint only, checked before it is trusted.
+    std::size_t finger = 0;
   };
   // The priority a component joined the update order with; what is gone sorts last.
   static long long PriorityOf(const Component* c);
@@ -285,7 +288,7 @@ class World {
   OrderBucket& BucketFor(int priority);
   void AddToOrder(Component& c);
   void RemoveFromOrder(Component& c);
-  OrderEntry* EntryOf(const Component& c);
+  OrderEntry* EntryOf(const Component& c, OrderBucket** bucket = nullptr);
   // Call whenever c's on or started state changes.
   void NoteUpdating(const Component& c);
   // Moves what was registered while building into the update order; `renumbered` when components
@@ -353,10 +356,17 @@ class World {
   int tearingDown_ = 0;
   void AddToCensus(Component& c);
   void RemoveFromCensus(Component& c);
+  // A live component and its life slot, which keys its place in censusPlace_: moving the last
+  // component of a list into a freed place updates the table, not the (rarely cached) component.
+  struct CensusMember {
+    Component* component;
+    std::uint32_t life;
+  };
   struct CensusEntry {
     const std::type_info* type;
-    std::vector<Component*> live;
+    std::vector<CensusMember> live;
   };
+  std::vector<std::uint32_t> censusPlace_;  // by life slot: the place in its type's list
   // For one searched type: the census entries known to be of it, and those not yet decided
   // (they had no live component to test when last looked at).
   struct TypeMatch {
