@@ -12,32 +12,46 @@ void Renderer::SetSharedMaterials(MaterialList materials) {
   instancedFrom_.clear();
 }
 
+void Renderer::StartInstances() {
+  if (HasInstances()) return;
+  instances_ = shared_;
+  instancedFrom_ = shared_;
+  instanced_ = true;
+}
+
 const Renderer::MaterialList& Renderer::Materials() {
-  if (!HasInstances()) {
-    instances_.clear();
-    instances_.reserve(shared_.size());
-    for (auto& m : shared_) instances_.push_back(m ? m->MakeInstance() : nullptr);
-    instancedFrom_ = shared_;
-    instanced_ = true;
-  }
+  StartInstances();
+  for (std::size_t i = 0; i < instances_.size(); ++i)
+    if (instances_[i] && !OwnsSlot(i)) instances_[i] = instances_[i]->MakeInstance();
   return instances_;
 }
 
 Material& Renderer::MaterialAt(int index) {
-  const MaterialList& list = Materials();
-  if (index < 0 || index >= static_cast<int>(list.size()))
-    throw IndexOutOfRangeError("material " + std::to_string(index) + " of " + std::to_string(list.size()) +
+  if (index < 0 || index >= MaterialCount())
+    throw IndexOutOfRangeError("material " + std::to_string(index) + " of " + std::to_string(MaterialCount()) +
                                " on \"" + gameObject().Path() + "\"");
-  if (!list[index])
+  const std::size_t i = static_cast<std::size_t>(index);
+  if (!shared_[i])
     throw MissingPartError("material slot " + std::to_string(index) + " on \"" + gameObject().Path() +
                            "\" is empty");
-  return *list[index];
+  StartInstances();
+  if (!OwnsSlot(i)) instances_[i] = instances_[i]->MakeInstance();
+  return *instances_[i];
 }
 
-int Renderer::FindMaterialIndex(std::string_view name) {
-  const MaterialList& list = Materials();
-  for (std::size_t i = 0; i < list.size(); ++i)
-    if (list[i] && list[i]->Name() == name) return static_cast<int>(i);
+int Renderer::FindMaterialIndex(std::string_view name) const {
+  const bool instanced = HasInstances();
+  const MaterialList& list = DrawnMaterials();
+  const std::string_view suffix = Material::kInstanceSuffix;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (!list[i]) continue;
+    const std::string& n = list[i]->Name();
+    // A slot without its own copy matches by the name its copy would get.
+    const bool match = instanced && OwnsSlot(i)
+                           ? n == name
+                           : name.size() == n.size() + suffix.size() && name.starts_with(n) && name.ends_with(suffix);
+    if (match) return static_cast<int>(i);
+  }
   return -1;
 }
 

@@ -20,20 +20,22 @@ class Renderer : public Component {
   // The authored materials, possibly shared with other renderers (scene field "materials").
   const MaterialList& SharedMaterials() const { return shared_; }
   void SetSharedMaterials(MaterialList materials);
-  // The renderer's own copies of its shared materials, made on first access (and again after the
-  // shared list is replaced), each named "<authored name> (Instance)". Changing them never touches
-  // the shared materials. An empty slot stays empty.
+  // The renderer's own copies of its shared materials, every slot copied on first access (and
+  // again after the shared list is replaced), each named "<authored name> (Instance)". Changing
+  // them never touches the shared materials. An empty slot stays empty.
   const MaterialList& Materials();
-  // Materials()[index]; throws IndexOutOfRangeError past the list and MissingPartError on an
-  // empty slot.
+  // The renderer's own copy of slot `index`, made on first access of that slot alone (the other
+  // slots keep drawing the shared materials until they are asked for); throws
+  // IndexOutOfRangeError past the list and MissingPartError on an empty slot.
   Material& MaterialAt(int index);
-  // Index of the first of Materials() whose name equals `name` exactly, or -1.
-  int FindMaterialIndex(std::string_view name);
+  // Index of the first slot whose own copy is (or would be) named `name` exactly, or -1. Makes
+  // no copies.
+  int FindMaterialIndex(std::string_view name) const;
   int MaterialCount() const { return static_cast<int>(shared_.size()); }
-  // What draws now, without making copies: the renderer's own copies once Materials() made them
-  // (and the shared list was not replaced since), else the shared materials. Front ends read this.
+  // What draws now, without making copies: per slot, the renderer's own copy once one was made
+  // (and the shared list was not replaced since), else the shared material. Front ends read this.
   const MaterialList& DrawnMaterials() const { return HasInstances() ? instances_ : shared_; }
-  // True once Materials() has made the copies.
+  // True once a slot has its own copy.
   bool HasInstances() const { return instanced_ && instancedFrom_ == shared_; }
 
   // Which mesh the back end draws (a resource name; scene field "mesh").
@@ -43,7 +45,12 @@ class Renderer : public Component {
  private:
   friend void RegisterRenderTypes();
   MaterialList shared_;
-  MaterialList instances_;
+  // Own copy of the slot, or the shared material while the slot has none (instancedFrom_[i]).
+  bool OwnsSlot(std::size_t i) const { return instances_[i] && instances_[i] != instancedFrom_[i]; }
+  // Starts the drawn list as the shared one when no slot has a copy of the current list yet.
+  void StartInstances();
+
+  MaterialList instances_;      // the drawn list: shared_ with the slots' own copies in place
   MaterialList instancedFrom_;  // the shared list the copies were made from
   bool instanced_ = false;
   std::string mesh_;

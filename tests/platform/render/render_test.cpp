@@ -63,7 +63,17 @@ TEST_F(RenderTest, LookupByExactNameTakesTheFirstMatchAndSlotsAreChecked) {
   EXPECT_EQ(r.FindMaterialIndex("CorRoda (Instance)"), 1);
   EXPECT_EQ(r.FindMaterialIndex("corroda (Instance)"), -1);
   EXPECT_EQ(r.FindMaterialIndex("CorRoda"), -1) << "the copies carry the suffix";
+  EXPECT_FALSE(r.HasInstances()) << "looking up makes no copies";
   EXPECT_EQ(r.MaterialAt(2).Name(), "CorRoda (Instance)");
+  // Only the slot asked for has its own copy; the others still draw the shared materials.
+  const auto& drawn = r.DrawnMaterials();
+  EXPECT_NE(drawn[2], r.SharedMaterials()[2]);
+  EXPECT_EQ(drawn[1], r.SharedMaterials()[1]);
+  EXPECT_EQ(&r.MaterialAt(2), drawn[2].get()) << "the copy is made once";
+  r.MaterialAt(2).SetName("Cromado (Instance)");
+  EXPECT_EQ(r.FindMaterialIndex("Cromado (Instance)"), 2);
+  EXPECT_EQ(r.FindMaterialIndex("CorRoda (Instance)"), 1);
+  EXPECT_EQ(r.Materials()[2].get(), &r.MaterialAt(2)) << "copying every slot keeps the copy made";
   EXPECT_THROW(r.MaterialAt(4), IndexOutOfRangeError);
   EXPECT_THROW(r.MaterialAt(-1), IndexOutOfRangeError);
   EXPECT_THROW(r.MaterialAt(3), MissingPartError);
