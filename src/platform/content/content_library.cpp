@@ -177,7 +177,7 @@ class Compiler {
                {"comment"});
       JsonReader t = r.Required("template");
       n.instance = Instance(t.NonEmptyText(), t);
-      if (r.Has("name")) n.name = Name(r, nullptr);
+      if (r.Has("name")) n.name = SharedName(Name(r, nullptr));
       Common(r, n, true);
       if (auto ovs = r.Optional("overrides"))
         for (const JsonReader& ov : ovs->List("a list of {\"object\", \"type\", \"fields\"}")) n.overrides.push_back(Override(ov));
@@ -185,7 +185,7 @@ class Compiler {
     }
     r.Object("an object", {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"},
              {"comment"});
-    n.name = Name(r, fallbackName);
+    n.name = SharedName(Name(r, fallbackName));
     Common(r, n, false);
     if (auto comps = r.Optional("components"))
       for (const JsonReader& c : comps->List("a list of {\"type\", \"fields\"}")) {

@@ -96,7 +96,8 @@ class ContentBuilder {
       }
       return o;
     }
-    GameObject& o = scene_.CreateObject(*n.name, parent);
+    GameObject& o = scene_.CreateObject(n.name, parent);
+    o.ReserveChildren(n.children.size());
     if (!first_) first_ = &o;
     ApplyObjectValues(o, n);
     if (where_) (*where_)[&o] = instanceWhere ? *instanceWhere : n.where;
@@ -140,7 +141,7 @@ class ContentBuilder {
   };
 
   static void ApplyObjectValues(GameObject& o, const ContentNode& n) {
-    if (n.name) o.SetName(*n.name);
+    if (n.name) o.SetName(n.name);
     if (n.tag) o.SetTag(*n.tag);
     if (n.layer) o.SetLayer(*n.layer);
     if (n.position) o.SetLocalPosition(*n.position);

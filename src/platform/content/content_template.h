@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/engine/game_object.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/templates.h"
 
@@ -40,7 +41,8 @@ struct ContentTemplateData;
 // overrides on the instanced root are.
 struct ContentNode {
   std::string where;
-  std::optional<std::string> name, tag, layer;
+  SharedName name;  // held by every copy's object, not copied into each
+  std::optional<std::string> tag, layer;
   std::optional<bool> active;
   std::optional<Vec3> position, scale;
   std::optional<Quat> rotation;

@@ -2,15 +2,80 @@
 #include "platform/engine/game_object.h"
 
 #include <algorithm>
+#include <deque>
+#include <limits>
+#include <unordered_map>
 
 #include "platform/engine/scene.h"
 #include "platform/engine/world.h"
 
 namespace slammed {
 
-GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
+namespace {
 
-GameObject::~GameObject() = default;
+// Every tag and layer name set on an object, in the order first set. A deque's elements never
+// move, so the views the index keys on stay valid.
+struct InternTable {
+  std::deque<std::string> names{"Untagged", "Default"};
+  std::unordered_map<std::string_view, std::uint16_t> index{{names[0], 0}, {names[1], 1}};
+};
+
+InternTable& Interned() {
+  static InternTable table;
+  return table;
+}
+
+}  // namespace
+
+std::uint16_t GameObject::Intern(std::string_view name) {
+  InternTable& t = Interned();
+  if (auto it = t.index.find(name); it != t.index.end()) return it->second;
+  if (t.names.size() > std::numeric_limits<std::uint16_t>::max())
+    throw GameError("too many different tags and layers (" + std::to_string(t.names.size()) + ")");
+  const auto i = static_cast<std::uint16_t>(t.names.size());
+  t.index.emplace(t.names.emplace_back(name), i);
+  return i;
+}
+
+const std::string& GameObject::InternedName(std::uint16_t index) { return Interned().names[index]; }
+
+GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), ownName_(std::move(name)) {}
+
+GameObject::GameObject(Scene& scene, const SharedName& name) : scene_(&scene), ownName_() {
+  SetName(name);
+}
+
+GameObject::~GameObject() {
+  // Components go before children, first to last, as they always have.
+  components_.clear();
+  DropName();
+}
+
+void GameObject::DropName() {
+  if (nameShared_) SharedName::Release(sharedName_);
+  else ownName_.~basic_string();
+}
+
+void GameObject::SetName(std::string name) {
+  if (!nameShared_) {
+    ownName_ = std::move(name);
+    return;
+  }
+  DropName();
+  new (&ownName_) std::string(std::move(name));
+  nameShared_ = false;
+}
+
+void GameObject::SetName(const SharedName& name) {
+  if (!name) {
+    SetName(std::string());
+    return;
+  }
+  ++name.block_->refs;  // before the old one goes, which may be the same
+  DropName();
+  sharedName_ = name.block_;
+  nameShared_ = true;
+}
 
 World& GameObject::GetWorld() const { return scene_->GetWorld(); }
 
@@ -43,7 +108,7 @@ GameObject* GameObject::Find(std::string_view path) const {
     if (part.empty() || part == ".") continue;
     const GameObject* next = nullptr;
     for (auto& c : cur->children_)
-      if (c->name_ == part) {
+      if (c->Name() == part) {
         next = c.get();
         break;
       }
@@ -80,8 +145,8 @@ void GameObject::SetParent(GameObject* parent) {
 }
 
 std::string GameObject::Path() const {
-  std::string p = name_;
-  for (const GameObject* o = parent_; o; o = o->parent_) p = o->name_ + "/" + p;
+  std::string p = Name();
+  for (const GameObject* o = parent_; o; o = o->parent_) p = o->Name() + "/" + p;
   return p;
 }
 
@@ -132,7 +197,14 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
 Scene::~Scene() = default;
 
 GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
-  std::unique_ptr<GameObject> o(new GameObject(parent ? *parent->scene_ : *this, std::move(name)));
+  return Adopt(std::unique_ptr<GameObject>(new GameObject(parent ? *parent->scene_ : *this, std::move(name))), parent);
+}
+
+GameObject& Scene::CreateObject(const SharedName& name, GameObject* parent) {
+  return Adopt(std::unique_ptr<GameObject>(new GameObject(parent ? *parent->scene_ : *this, name)), parent);
+}
+
+GameObject& Scene::Adopt(std::unique_ptr<GameObject> o, GameObject* parent) {
   ++world_->objectsCreated_;
   GameObject& ref = *o;
   if (parent) {

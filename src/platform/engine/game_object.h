@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/errors.h"
@@ -15,16 +16,52 @@ namespace slammed {
 
 class Scene;
 
+// A name held by many objects without a copy each: the copies of one template node all hold the
+// node's. Counted without atomics, as scenes are built and torn down on one thread.
+class SharedName {
+ public:
+  SharedName() = default;
+  explicit SharedName(std::string text) : block_(new Block{1, std::move(text)}) {}
+  SharedName(const SharedName& other) : block_(other.block_) {
+    if (block_) ++block_->refs;
+  }
+  SharedName(SharedName&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+  SharedName& operator=(SharedName other) noexcept {
+    std::swap(block_, other.block_);
+    return *this;
+  }
+  ~SharedName() { Release(block_); }
+
+  explicit operator bool() const { return block_ != nullptr; }
+  // Only when set.
+  const std::string& operator*() const { return block_->text; }
+  const std::string* operator->() const { return &block_->text; }
+
+ private:
+  friend class GameObject;
+  struct Block {
+    std::size_t refs;
+    std::string text;
+  };
+  static void Release(Block* b) {
+    if (b && --b->refs == 0) delete b;
+  }
+  Block* block_ = nullptr;
+};
+
 class GameObject : public Object {
  public:
   ~GameObject() override;
 
-  const std::string& Name() const { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
-  const std::string& Tag() const { return tag_; }
-  void SetTag(std::string tag) { tag_ = std::move(tag); }
-  const std::string& Layer() const { return layer_; }
-  void SetLayer(std::string layer) { layer_ = std::move(layer); }
+  const std::string& Name() const { return nameShared_ ? sharedName_->text : ownName_; }
+  void SetName(std::string name);
+  // Holds `name` itself rather than a copy of its text; an unset one names the object "".
+  void SetName(const SharedName& name);
+  // Tags and layers are read as they were set; objects share one copy of each distinct one.
+  const std::string& Tag() const { return InternedName(tag_); }
+  void SetTag(std::string_view tag) { tag_ = Intern(tag); }
+  const std::string& Layer() const { return InternedName(layer_); }
+  void SetLayer(std::string_view layer) { layer_ = Intern(layer); }
 
   bool ActiveSelf() const { return activeSelf_; }
   bool ActiveInHierarchy() const;
@@ -99,27 +136,42 @@ class GameObject : public Object {
   // Moves on whenever a component is attached or removed: equal numbers mean the same list.
   std::uint32_t ComponentsVersion() const { return componentsVersion_; }
   const std::vector<std::unique_ptr<GameObject>>& Children() const { return children_; }
+  // Room for `count` children in all, for a builder that knows how many it adds.
+  void ReserveChildren(std::size_t count) { children_.reserve(count); }
 
  private:
   friend class Scene;
   friend class World;
   GameObject(Scene& scene, std::string name);
+  GameObject(Scene& scene, const SharedName& name);
 
   void Attach(std::unique_ptr<Component> c);
+  void DropName();
 
-  Scene* scene_;
-  std::string name_;
-  std::string tag_ = "Untagged";
-  std::string layer_ = "Default";
+  // The index of a tag or layer in the process's table of them, which only grows.
+  static std::uint16_t Intern(std::string_view name);
+  static const std::string& InternedName(std::uint16_t index);
+  static constexpr std::uint16_t kUntagged = 0, kDefaultLayer = 1;
+
+  // What the frame, the walks and the teardown read first, then the transform; the names,
+  // which only lookups and messages read, last.
   bool activeSelf_ = true;
   bool destroyQueued_ = false;
-  std::uint32_t componentsVersion_ = 0;
+  bool nameShared_ = false;  // sharedName_ is the name, not ownName_
   GameObject* parent_ = nullptr;
-  std::vector<std::unique_ptr<GameObject>> children_;
+  std::uint32_t componentsVersion_ = 0;
+  std::uint16_t tag_ = kUntagged;
+  std::uint16_t layer_ = kDefaultLayer;
   std::vector<std::unique_ptr<Component>> components_;
+  std::vector<std::unique_ptr<GameObject>> children_;
+  Scene* scene_;
   Vec3 localPosition_{};
   Quat localRotation_{};
   Vec3 localScale_{1, 1, 1};
+  union {
+    std::string ownName_;
+    SharedName::Block* sharedName_;
+  };
 };
 
 // Shows or hides the object a scene reference names; an unset or destroyed one is skipped

@@ -48,7 +48,7 @@ inline void ReleaseSlot(std::uint32_t slot) { gLives.freeSlots[gLives.freeCount+
 // every Ref to it reads as empty from then on.
 class Object {
  public:
-  Object() : slot_(ref_detail::TakeSlot()), generation_(ref_detail::gLives.generation[slot_]) {}
+  Object() : slot_(ref_detail::TakeSlot()) { generation_ = ref_detail::gLives.generation[slot_]; }
   virtual ~Object() {
     Kill();
     ref_detail::ReleaseSlot(slot_);
@@ -69,9 +69,10 @@ class Object {
  private:
   template <class T>
   friend class Ref;
+  // Declared widest first, so a derived class's first small fields fill the space after alive_.
+  std::uint64_t generation_;
   std::uint32_t slot_;
   bool alive_ = true;
-  std::uint64_t generation_;
 };
 
 // Thrown when code reaches through a Ref whose target is gone or was never set.

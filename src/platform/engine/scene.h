@@ -24,6 +24,7 @@ class Scene {
   // A new object, active, under `parent` or as a root. Its components get their creation step
   // when added, unless the world is building (scene load, template copy).
   GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+  GameObject& CreateObject(const SharedName& name, GameObject* parent = nullptr);
   // A root object by name, then a "/"-separated path below it; nullptr when absent.
   GameObject* Find(std::string_view path) const;
   const std::vector<std::unique_ptr<GameObject>>& Roots() const { return roots_; }
@@ -31,6 +32,8 @@ class Scene {
  private:
   friend class World;
   friend class GameObject;
+
+  GameObject& Adopt(std::unique_ptr<GameObject> o, GameObject* parent);
 
   World* world_;
   std::string name_;

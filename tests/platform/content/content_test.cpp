@@ -145,6 +145,36 @@ TEST_F(ContentTest, TemplateBuildsObjectsTransformsAndFieldsBeforeCreationSteps)
   EXPECT_THAT(library.ValidateAll(world), IsEmpty());
 }
 
+// Copies hold their template's names, tags and layers until one is set: then only that copy's change.
+TEST_F(ContentTest, ACopysNameTagAndLayerChangeOnlyThatCopy) {
+  library.Load({Car("Fusca", kFusca)}, world);
+  world.CreateScene("Map");
+  GameObject& a = world.Instantiate("Carros/Fusca");
+  GameObject& b = world.Instantiate("Carros/Fusca");
+  GameObject& wheel = *a.Find("Rodas/RodaFL");
+  const std::string renamed = "RodaDianteiraEsquerdaRebaixada";  // past a short string's room
+  wheel.SetName(renamed);
+  wheel.SetTag("RodaDianteira");
+  wheel.SetLayer("IgnoreCollision");
+  a.SetName(b.Name() + " 2");
+  EXPECT_EQ(a.Find("Rodas/" + renamed), &wheel);
+  EXPECT_EQ(a.Find("Rodas/RodaFL"), nullptr);
+  EXPECT_EQ(wheel.Path(), "Fusca 2/Rodas/" + renamed);
+  EXPECT_EQ(wheel.Tag(), "RodaDianteira");
+  EXPECT_EQ(wheel.Layer(), "IgnoreCollision");
+  for (GameObject* copy : {&b, &world.Instantiate("Carros/Fusca")}) {
+    EXPECT_EQ(copy->Name(), "Fusca");
+    GameObject* fl = copy->Find("Rodas/RodaFL");
+    ASSERT_NE(fl, nullptr);
+    EXPECT_EQ(fl->Tag(), "Untagged");
+    EXPECT_EQ(fl->Layer(), "Default");
+  }
+  wheel.SetName("RodaFL");
+  wheel.SetTag("Untagged");
+  EXPECT_EQ(a.Find("Rodas/RodaFL"), &wheel);
+  EXPECT_EQ(wheel.Tag(), b.Find("Rodas/RodaFL")->Tag());
+}
+
 TEST_F(ContentTest, InstancesApplyOverridesAfterTheTemplatesOwnFields) {
   library.Load({Car("Fusca", kFusca), Car("FuscaRebaixado", R"({
     "template": "Carros/Fusca", "name": "Baixo", "position": [0, -0.1, 0], "rotation": [0, 0, 0, 2],
