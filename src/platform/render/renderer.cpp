@@ -5,25 +5,27 @@
 
 namespace slammed {
 
+const Renderer::MaterialList Renderer::kNone;
+const std::string Renderer::kNoMesh;
+
 void Renderer::SetSharedMaterials(MaterialList materials) {
-  shared_ = std::move(materials);
-  instanced_ = false;
-  instances_.clear();
-  instancedFrom_.clear();
+  shared_ = std::make_shared<const MaterialList>(std::move(materials));
+  own_.reset();
 }
 
 void Renderer::StartInstances() {
   if (HasInstances()) return;
-  instances_ = shared_;
-  instancedFrom_ = shared_;
-  instanced_ = true;
+  if (!own_) own_ = std::make_unique<Own>();
+  own_->drawn = SharedMaterials();
+  own_->from = shared_;
 }
 
 const Renderer::MaterialList& Renderer::Materials() {
   StartInstances();
-  for (std::size_t i = 0; i < instances_.size(); ++i)
-    if (instances_[i] && !OwnsSlot(i)) instances_[i] = instances_[i]->MakeInstance();
-  return instances_;
+  MaterialList& drawn = own_->drawn;
+  for (std::size_t i = 0; i < drawn.size(); ++i)
+    if (drawn[i] && !OwnsSlot(i)) drawn[i] = drawn[i]->MakeInstance();
+  return drawn;
 }
 
 Material& Renderer::MaterialAt(int index) {
@@ -31,12 +33,12 @@ Material& Renderer::MaterialAt(int index) {
     throw IndexOutOfRangeError("material " + std::to_string(index) + " of " + std::to_string(MaterialCount()) +
                                " on \"" + gameObject().Path() + "\"");
   const std::size_t i = static_cast<std::size_t>(index);
-  if (!shared_[i])
+  if (!SharedMaterials()[i])
     throw MissingPartError("material slot " + std::to_string(index) + " on \"" + gameObject().Path() +
                            "\" is empty");
   StartInstances();
-  if (!OwnsSlot(i)) instances_[i] = instances_[i]->MakeInstance();
-  return *instances_[i];
+  if (!OwnsSlot(i)) own_->drawn[i] = own_->drawn[i]->MakeInstance();
+  return *own_->drawn[i];
 }
 
 int Renderer::FindMaterialIndex(std::string_view name) const {

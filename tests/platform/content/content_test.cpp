@@ -196,19 +196,25 @@ TEST_F(ContentTest, InstancesApplyOverridesAfterTheTemplatesOwnFields) {
 
 TEST_F(ContentTest, CopiesShareTheTemplatesAuthoredMaterialsAndPaintOnlyTheirOwn) {
   RegisterRenderTypes();
-  library.Load({Car("Pintado", R"({"components": [{"type": "MeshRenderer", "fields": {"materials": [
+  library.Load({Car("Pintado", R"({"components": [{"type": "MeshRenderer", "fields": {"mesh": "Pintado_Carroceria", "materials": [
     {"name": "CorCarro", "colors": {"_Color": [1, 0, 0, 1]}, "floats": {"_Glossiness": 0.5}}, null]}}]})")},
                world);
   world.CreateScene("Map");
   auto& a = *world.Instantiate("Carros/Pintado").GetComponent<MeshRenderer>();
   auto& b = *world.Instantiate("Carros/Pintado").GetComponent<MeshRenderer>();
   ASSERT_EQ(a.SharedMaterials().size(), 2u);
-  EXPECT_EQ(a.SharedMaterials()[0], b.SharedMaterials()[0]) << "read once for every copy";
+  EXPECT_EQ(&a.SharedMaterials(), &b.SharedMaterials()) << "the list is read once for every copy";
+  EXPECT_EQ(&a.Mesh(), &b.Mesh()) << "and so is the mesh name";
+  EXPECT_EQ(b.Mesh(), "Pintado_Carroceria");
   EXPECT_EQ(a.SharedMaterials()[1], nullptr);
   EXPECT_FLOAT_EQ(a.SharedMaterials()[0]->GetFloat("_Glossiness"), 0.5f);
   a.MaterialAt(0).SetColor(Color::Black());
   EXPECT_EQ(b.Materials()[0]->GetColor(), Color::Red());
   EXPECT_EQ(b.SharedMaterials()[0]->GetColor(), Color::Red());
+  // Replacing one copy's list leaves the others' alone.
+  a.SetSharedMaterials({});
+  EXPECT_EQ(b.SharedMaterials().size(), 2u);
+  EXPECT_EQ(a.DrawnMaterials().size(), 0u);
 }
 
 TEST_F(ContentTest, CopiesShareAnAnimatorControllerOnlyWhenItsEventsFireOnTheirOwnObject) {
