@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,6 +48,70 @@ class SharedName {
     if (b && --b->refs == 0) delete b;
   }
   Block* block_ = nullptr;
+};
+
+// The components of one object, in the order attached. The first two sit in the list itself, as
+// most objects have no more; past that they move to a block of their own.
+class ComponentList {
+ public:
+  using value_type = std::unique_ptr<Component>;
+  using iterator = value_type*;
+  using const_iterator = const value_type*;
+
+  ComponentList() noexcept : inline_{} {}
+  ComponentList(const ComponentList&) = delete;
+  ComponentList& operator=(const ComponentList&) = delete;
+  ~ComponentList() {
+    clear();
+    if (OnHeap()) delete[] heap_;
+    else std::destroy_at(&inline_);
+  }
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  value_type* data() { return OnHeap() ? heap_ : inline_; }
+  const value_type* data() const { return OnHeap() ? heap_ : inline_; }
+  iterator begin() { return data(); }
+  iterator end() { return data() + size_; }
+  const_iterator begin() const { return data(); }
+  const_iterator end() const { return data() + size_; }
+  const value_type& operator[](std::size_t i) const { return data()[i]; }
+
+  void push_back(value_type c) {
+    if (size_ == capacity_) Grow();
+    data()[size_++] = std::move(c);
+  }
+  // Like a vector's: the ones after move down one.
+  iterator erase(const_iterator pos) {
+    value_type* p = data() + (pos - data());
+    std::move(p + 1, end(), p);
+    data()[--size_].reset();
+    return p;
+  }
+  // Destroys the components first to last.
+  void clear() {
+    for (value_type& c : *this) c.reset();
+    size_ = 0;
+  }
+
+ private:
+  static constexpr std::uint32_t kInline = 2;
+  bool OnHeap() const { return capacity_ > kInline; }
+  void Grow() {
+    auto* grown = new value_type[capacity_ * 2];
+    std::move(begin(), end(), grown);
+    if (OnHeap()) delete[] heap_;
+    else std::destroy_at(&inline_);
+    heap_ = grown;
+    capacity_ *= 2;
+  }
+
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = kInline;
+  union {
+    value_type inline_[kInline];
+    value_type* heap_;
+  };
 };
 
 class GameObject : public Object {
@@ -132,7 +197,7 @@ class GameObject : public Object {
       if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
     return nullptr;
   }
-  const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  const ComponentList& Components() const { return components_; }
   // Moves on whenever a component is attached or removed: equal numbers mean the same list.
   std::uint32_t ComponentsVersion() const { return componentsVersion_; }
   const std::vector<std::unique_ptr<GameObject>>& Children() const { return children_; }
@@ -162,7 +227,7 @@ class GameObject : public Object {
   std::uint32_t componentsVersion_ = 0;
   std::uint16_t tag_ = kUntagged;
   std::uint16_t layer_ = kDefaultLayer;
-  std::vector<std::unique_ptr<Component>> components_;
+  ComponentList components_;
   std::vector<std::unique_ptr<GameObject>> children_;
   Scene* scene_;
   Vec3 localPosition_{};

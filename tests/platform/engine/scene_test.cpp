@@ -286,6 +286,32 @@ TEST(EngineScenes, ChildrenByIndexAndObjectsByPath) {
   EXPECT_THROW(root.SetParent(&c), GameError);
 }
 
+// An object keeps its components in the order attached, past the few it holds in place and across
+// removals from the middle, and its steps reach them in that order.
+TEST(EngineScenes, ComponentsKeepTheirOrderAsTheyGrowAndGo) {
+  Journal journal;
+  auto w = MakeWorld();
+  GameObject& o = w->CreateScene("S").CreateObject("O");
+  std::vector<Probe*> probes;
+  for (const char* label : {"a", "b", "c", "d", "e"}) probes.push_back(&o.AddComponent<Probe>(&journal, label));
+  auto labels = [&] {
+    std::string out;
+    for (auto& c : o.Components()) out += static_cast<Probe&>(*c).Label();
+    return out;
+  };
+  EXPECT_EQ(labels(), "abcde");
+  EXPECT_EQ(o.GetComponents<Probe>(), probes);
+  w->Destroy(*probes[1]);
+  w->Destroy(*probes[3]);
+  w->Step(1.0 / 60);
+  EXPECT_EQ(labels(), "ace");
+  EXPECT_EQ(o.GetComponent<Probe>(), probes[0]);
+  journal.clear();
+  w->Destroy(o);
+  w->Step(1.0 / 60);
+  EXPECT_EQ(journal, (Journal{"a.Update", "c.Update", "e.Update", "a.OnDisable", "c.OnDisable", "e.OnDisable", "a.OnDestroy", "c.OnDestroy", "e.OnDestroy"}));
+}
+
 void ExpectNear(Vec3 a, Vec3 b) {
   EXPECT_NEAR(a.x, b.x, 1e-5f);
   EXPECT_NEAR(a.y, b.y, 1e-5f);
