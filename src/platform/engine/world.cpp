@@ -38,7 +38,8 @@ constexpr double kTimeEpsilon = 1e-7;
 // How many updates ahead the frame loop asks for memory.
 constexpr std::size_t kUpdatePrefetchAhead = 4;
 
-// `roots` and their descendants, depth first, into `out` (cleared first).
+// `roots` and their descendants, depth first, into `out` (cleared first). Each child is asked for
+// as it is met, so the misses on a row of siblings overlap.
 void Subtrees(const GameObject* const* roots, std::size_t count, std::vector<GameObject*>& out) {
   out.clear();
   std::vector<GameObject*> stack;
@@ -47,7 +48,10 @@ void Subtrees(const GameObject* const* roots, std::size_t count, std::vector<Gam
     GameObject* o = stack.back();
     stack.pop_back();
     out.push_back(o);
-    for (auto it = o->Children().rbegin(); it != o->Children().rend(); ++it) stack.push_back(it->get());
+    for (auto it = o->Children().rbegin(); it != o->Children().rend(); ++it) {
+      Prefetch(it->get(), sizeof(GameObject));
+      stack.push_back(it->get());
+    }
   }
 }
 
@@ -119,6 +123,33 @@ void KeepSceneMemory() {
   (void)kept;
 #endif
 }
+
+// glibc keeps small freed blocks on fast lists, unmerged with their neighbours, until a large
+// free or request merges them all at once. In a teardown, which frees most of a scene's heap,
+// that merge walks again blocks freed long before, at a big race far more than the cache holds.
+// While a scene or the world is torn down, a freed block merges at once, with neighbours just
+// freed. Nested (a scene unloaded by a world's teardown) it leaves the setting to the outer one.
+class MergeFreesNow {
+ public:
+  MergeFreesNow() : outermost_(depth_++ == 0) {
+#if defined(__GLIBC__)
+    if (outermost_) mallopt(M_MXFAST, 0);
+#endif
+  }
+  ~MergeFreesNow() {
+    --depth_;
+#if defined(__GLIBC__)
+    if (outermost_) mallopt(M_MXFAST, kDefaultFast);
+#endif
+  }
+  MergeFreesNow(const MergeFreesNow&) = delete;
+  MergeFreesNow& operator=(const MergeFreesNow&) = delete;
+
+ private:
+  static constexpr int kDefaultFast = 64 * static_cast<int>(sizeof(std::size_t)) / 4;  // glibc's own
+  static inline int depth_ = 0;
+  bool outermost_;
+};
 }  // namespace
 
 long long World::PriorityOf(const Component* c) {
@@ -137,6 +168,7 @@ World::World(std::unique_ptr<PrefStore> prefs, WorldSettings settings)
 
 World::~World() {
   building_ = 0;
+  const MergeFreesNow merge;
   // Destroy steps may create objects in scenes already emptied; go round until all are empty.
   for (int round = 0; round < 8; ++round) {
     bool any = false;
@@ -823,7 +855,12 @@ void World::TearDown(GameObject& root) {
   for (int round = 0; round < 8; ++round) {
     Subtrees(roots, 1, objects);
     comps.clear();
-    for (GameObject* o : objects) {
+    for (std::size_t i = 0, n = objects.size(); i < n; ++i) {
+      // The walk brought the objects in; ask for their lists of components, then the components.
+      if (i + 8 < n) Prefetch(objects[i + 8]->components_.data());
+      if (i + 4 < n)
+        for (auto& u : objects[i + 4]->components_) Prefetch(u.get(), sizeof(Component));
+      GameObject* o = objects[i];
       o->destroyQueued_ = true;
       for (auto& c : o->components_)
         if (c->Alive()) comps.emplace_back(c.get());
@@ -911,8 +948,11 @@ Scene& World::LoadScene(const std::string& name) {
 Scene& World::LoadSceneNow(const std::string& name) {
   const SceneTemplate* tmpl = scenes_.Find(name);
   if (!tmpl) throw ContentError("no scene named \"" + name + "\"");
-  for (auto& s : scenes_loaded_) UnloadScene(*s);
-  scenes_loaded_.clear();
+  {
+    const MergeFreesNow merge;
+    for (auto& s : scenes_loaded_) UnloadScene(*s);
+    scenes_loaded_.clear();
+  }
   Scene& scene = CreateScene(name);
   BeginBuild();
   try {
