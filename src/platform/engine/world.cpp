@@ -40,9 +40,10 @@ constexpr std::size_t kUpdatePrefetchAhead = 4;
 
 // `roots` and their descendants, depth first, into `out` (cleared first). Each child is asked for
 // as it is met, so the misses on a row of siblings overlap.
-void Subtrees(const GameObject* const* roots, std::size_t count, std::vector<GameObject*>& out) {
+void Subtrees(const GameObject* const* roots, std::size_t count, std::vector<GameObject*>& out,
+              std::vector<GameObject*>& stack) {
   out.clear();
-  std::vector<GameObject*> stack;
+  stack.clear();
   for (std::size_t i = count; i-- > 0;) stack.push_back(const_cast<GameObject*>(roots[i]));
   while (!stack.empty()) {
     GameObject* o = stack.back();
@@ -53,6 +54,11 @@ void Subtrees(const GameObject* const* roots, std::size_t count, std::vector<Gam
       stack.push_back(it->get());
     }
   }
+}
+
+void Subtrees(const GameObject* const* roots, std::size_t count, std::vector<GameObject*>& out) {
+  std::vector<GameObject*> stack;
+  Subtrees(roots, count, out, stack);
 }
 
 std::vector<GameObject*> Subtree(GameObject& root) {
@@ -66,22 +72,33 @@ std::vector<GameObject*> Subtree(GameObject& root) {
 // be visited by priority without being moved. A scene has a handful of priorities, so one
 // counting pass does what a comparison sort would in N log N. Empty when there is one priority:
 // the list is in order as it is.
+// This form fills buffers the caller keeps (`order` is left empty for one priority).
 template <class P>
-std::vector<std::uint32_t> IndicesByKeys(const std::vector<P>& prio) {
-  std::vector<P> keys;  // the distinct priorities, ascending
+void IndicesByKeys(const std::vector<P>& prio, std::vector<P>& keys, std::vector<std::size_t>& start,
+                   std::vector<std::uint32_t>& order) {
+  keys.clear();  // the distinct priorities, ascending
+  order.clear();
   for (const P p : prio) {
     if (!keys.empty() && keys.back() == p) continue;
     auto at = std::lower_bound(keys.begin(), keys.end(), p);
     if (at == keys.end() || *at != p) keys.insert(at, p);
   }
-  if (keys.size() <= 1) return {};
-  std::vector<std::uint32_t> order(prio.size());
-  std::vector<std::size_t> start(keys.size() + 1, 0);
+  if (keys.size() <= 1) return;
+  order.resize(prio.size());
+  start.assign(keys.size() + 1, 0);
   for (const P p : prio) ++start[static_cast<std::size_t>(std::lower_bound(keys.begin(), keys.end(), p) - keys.begin()) + 1];
   for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
   for (std::size_t i = 0; i < prio.size(); ++i)
     order[start[static_cast<std::size_t>(std::lower_bound(keys.begin(), keys.end(), prio[i]) - keys.begin())]++] =
         static_cast<std::uint32_t>(i);
+}
+
+template <class P>
+std::vector<std::uint32_t> IndicesByKeys(const std::vector<P>& prio) {
+  std::vector<P> keys;
+  std::vector<std::size_t> start;
+  std::vector<std::uint32_t> order;
+  IndicesByKeys(prio, keys, start, order);
   return order;
 }
 
@@ -584,23 +601,33 @@ void World::EndBuild(const std::vector<GameObject*>& roots) {
     if (Component* c = r.get()) Refresh(*c);
 }
 
-void World::RefreshObjects(const std::vector<GameObject*>& roots) {
-  std::vector<GameObject*> objects;
-  Subtrees(roots.data(), roots.size(), objects);
-  RefreshListed(objects);
-}
-
-void World::RefreshListed(const std::vector<GameObject*>& objects) {
-  std::vector<Component*> list;
-  for (GameObject* o : objects)
-    for (auto& c : o->components_) list.push_back(c.get());
-  StableByPriority(list, PriorityOf);
-  std::vector<Ref<Component>> refs(list.begin(), list.end());
-  for (auto& r : refs)
+void World::RefreshSubtree(GameObject& root) {
+  // A step run here may show or move objects and so refresh again: one set of buffers per level.
+  if (refreshBuffers_.size() <= refreshDepth_) refreshBuffers_.resize(refreshDepth_ + 1);
+  RefreshBuffers& b = refreshBuffers_[refreshDepth_];
+  ++refreshDepth_;
+  struct Leave {
+    std::size_t& depth;
+    ~Leave() { --depth; }
+  } leave{refreshDepth_};
+  GameObject* roots[] = {&root};
+  Subtrees(roots, 1, b.objects, b.stack);
+  // The components in scene order, then by priority keeping that order within one.
+  b.components.clear();
+  for (GameObject* o : b.objects)
+    for (auto& c : o->components_) b.components.push_back(c.get());
+  b.prio.clear();
+  for (const Component* c : b.components) b.prio.push_back(PriorityOf(c));
+  IndicesByKeys(b.prio, b.keys, b.start, b.order);
+  b.refs.clear();
+  if (b.order.empty()) {
+    for (Component* c : b.components) b.refs.emplace_back(c);
+  } else {
+    for (std::uint32_t i : b.order) b.refs.emplace_back(b.components[i]);
+  }
+  for (auto& r : b.refs)
     if (Component* c = r.get()) Refresh(*c);
 }
-
-void World::RefreshSubtree(GameObject& root) { RefreshObjects({&root}); }
 
 void World::RunAwake(Component& c) {
   c.awoken_ = true;

@@ -300,8 +300,17 @@ class World {
   // Lifecycle plumbing used by GameObject and Component.
   void Register(Component& c);
   void RefreshSubtree(GameObject& root);
-  void RefreshObjects(const std::vector<GameObject*>& roots);
-  void RefreshListed(const std::vector<GameObject*>& objects);  // objects in scene order
+  // What RefreshSubtree lists, kept between calls so a refresh allocates nothing once they have grown.
+  struct RefreshBuffers {
+    std::vector<GameObject*> objects, stack;
+    std::vector<Component*> components;
+    std::vector<long long> prio, keys;
+    std::vector<std::size_t> start;
+    std::vector<std::uint32_t> order;
+    std::vector<Ref<Component>> refs;
+  };
+  std::deque<RefreshBuffers> refreshBuffers_;  // by nesting level
+  std::size_t refreshDepth_ = 0;
   void Unregister(Component& c);
   void Refresh(Component& c);
   void RunAwake(Component& c);

@@ -172,6 +172,32 @@ TEST(EngineLifecycle, WhatABuildPlacesOutsideItsCopyOrChangesFromInsideAStepGets
                         "maker.OnEnable", "late.Awake", "late.OnEnable", "early.OnDisable"}));
 }
 
+TEST(EngineLifecycle, AStepThatShowsAnotherObjectWhileOneIsShownLeavesTheOuterShowingItsOrder) {
+  Journal j;
+  auto w = MakeWorld();
+  // Shown and hidden first, so what a refresh lists has room for more than the objects below.
+  GameObject& big = w->CreateObject("Big");
+  for (int i = 0; i < 8; ++i) big.AddComponent<Probe>(&j, "big" + std::to_string(i), i);
+  big.SetActive(false);
+  GameObject& panel = w->CreateObject("Panel");
+  panel.SetActive(false);
+  GameObject& other = w->CreateObject("Other");
+  other.SetActive(false);
+  auto& hook = panel.AddComponent<AwakeHook>(&j, "p5", 5);
+  GameObject& button = w->ActiveScene()->CreateObject("Button", &panel);
+  button.AddComponent<Probe>(&j, "b-5", -5);
+  button.AddComponent<Probe>(&j, "b9", 9);
+  other.AddComponent<Probe>(&j, "o3", 3);
+  GameObject& child = w->ActiveScene()->CreateObject("Child", &other);
+  child.AddComponent<Probe>(&j, "oc-1", -1);
+  child.AddComponent<Probe>(&j, "oc7", 7);
+  hook.onAwake = [&] { other.SetActive(true); };
+  j.clear();
+  panel.SetActive(true);
+  EXPECT_EQ(j, (Journal{"b-5.Awake", "b-5.OnEnable", "p5.Awake", "oc-1.Awake", "oc-1.OnEnable", "o3.Awake",
+                        "o3.OnEnable", "oc7.Awake", "oc7.OnEnable", "p5.OnEnable", "b9.Awake", "b9.OnEnable"}));
+}
+
 TEST(EngineLifecycle, DestroyTakesEffectAtTheEndOfTheFrameAndEmptiesRefs) {
   Journal j;
   auto w = MakeWorld();
