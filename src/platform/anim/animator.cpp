@@ -38,8 +38,8 @@ void Animator::Reset() {
   entered_ = false;
   ++epoch_;
   if (!controller_) return;
-  for (auto& p : controller_->parameters)
-    if (p.type == AnimatorParameterType::Float) floats_[p.name] = p.defaultValue;
+  floats_.reserve(controller_->parameters.size());
+  for (auto& p : controller_->parameters) floats_.push_back(p.type == AnimatorParameterType::Float ? p.defaultValue : 0.0f);
   if (!controller_->defaultState.empty()) Enter(controller_->defaultState);
   else if (!controller_->states.empty()) Enter(controller_->states.front().name);
 }
@@ -64,14 +64,20 @@ bool Animator::HasParameter(std::string_view name) const {
   return controller_ && controller_->FindParameter(name) != nullptr;
 }
 
+int Animator::FloatIndex(std::string_view name) const {
+  const AnimatorParameter* p = controller_ ? controller_->FindParameter(name) : nullptr;
+  if (!p || p->type != AnimatorParameterType::Float) return -1;
+  return static_cast<int>(p - controller_->parameters.data());
+}
+
 void Animator::SetFloat(const std::string& name, float value) {
   Sync();
-  auto it = floats_.find(name);
-  if (it == floats_.end()) {
+  const int i = FloatIndex(name);
+  if (i < 0) {
     WarnOnce(name, HasParameter(name) ? "Parameter '" + name + "' is not a float." : "Parameter '" + name + "' does not exist.");
     return;
   }
-  it->second = value;
+  floats_[static_cast<std::size_t>(i)] = value;
 }
 
 float Animator::GetFloat(std::string_view name) const {
@@ -79,8 +85,8 @@ float Animator::GetFloat(std::string_view name) const {
     const AnimatorParameter* p = controller_ ? controller_->FindParameter(name) : nullptr;
     return p && p->type == AnimatorParameterType::Float ? p->defaultValue : 0.0f;
   }
-  auto it = floats_.find(name);
-  return it == floats_.end() ? 0.0f : it->second;
+  const int i = FloatIndex(name);
+  return i < 0 ? 0.0f : floats_[static_cast<std::size_t>(i)];
 }
 
 void Animator::SetTrigger(const std::string& name) {

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/anim/animator_controller.h"
 #include "platform/engine/component.h"
@@ -58,13 +58,17 @@ class Animator : public Component {
   void Enter(const std::string& state);
   void TakeTransitions();
   void WarnOnce(const std::string& name, std::string_view line);
+  // The float parameter's index in the controller, or -1 for an unknown name or a trigger.
+  int FloatIndex(std::string_view name) const;
   // Fires, in time order, the clip's events at playback times in (from, to] ([from, to] when
   // includeFrom); returns false when a handler changed the state.
   bool FireEvents(const AnimationClip& clip, double from, double to, bool includeFrom);
 
   AnimatorControllerPtr controller_;
   float speed_ = 1;
-  std::map<std::string, float, std::less<>> floats_;
+  // Values by the controller's parameter index (a trigger's entry is unused): one block, not a
+  // node per parameter, and kept across resets.
+  std::vector<float> floats_;
   std::set<std::string, std::less<>> triggers_;
   std::set<std::string, std::less<>> warned_;
   std::string state_;

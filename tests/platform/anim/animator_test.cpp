@@ -70,6 +70,7 @@ TEST_F(AnimatorTest, FloatParametersByNameAndUnknownNamesWarnOncePerName) {
   anim.SetFloat("giroflex", 1);  // a trigger is not a float
   EXPECT_FLOAT_EQ(anim.GetFloat("aro"), 0.8f);
   EXPECT_EQ(anim.GetFloat("Aro"), 0.0f);
+  EXPECT_EQ(anim.GetFloat("giroflex"), 0.0f) << "a trigger reads as no float";
   EXPECT_EQ(log.Count(LogLevel::Warning), 3u);
   EXPECT_EQ(log.CountContaining("Parameter 'Aro' does not exist."), 1u);
   EXPECT_EQ(log.CountContaining("Parameter 'fora' does not exist."), 1u);
