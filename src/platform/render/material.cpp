@@ -3,30 +3,37 @@
 
 namespace slammed {
 
-namespace {
-template <class M, class V>
-V Lookup(const M& map, std::string_view key, V fallback) {
-  auto it = map.find(key);
-  return it == map.end() ? fallback : it->second;
+template <class V>
+void Material::Store(std::string_view property, V value) {
+  for (Property& p : properties_)
+    if (p.name == property)
+      if (V* v = std::get_if<V>(&p.value)) {
+        *v = std::move(value);
+        return;
+      }
+  properties_.push_back({std::string(property), std::move(value)});
 }
-template <class M, class V>
-void Store(M& map, std::string_view key, V value) {
-  auto it = map.find(key);
-  if (it == map.end()) map.emplace(std::string(key), std::move(value));
-  else it->second = std::move(value);
-}
-}  // namespace
 
-Color Material::GetColor(std::string_view p) const { return Lookup(colors_, p, Color{}); }
-void Material::SetColor(std::string_view p, Color c) { Store(colors_, p, c); }
-float Material::GetFloat(std::string_view p) const { return Lookup(floats_, p, 0.0f); }
-void Material::SetFloat(std::string_view p, float v) { Store(floats_, p, v); }
-Texture Material::GetTexture(std::string_view p) const { return Lookup(textures_, p, Texture{}); }
-void Material::SetTexture(std::string_view p, Texture t) { Store(textures_, p, std::move(t)); }
+Color Material::GetColor(std::string_view p) const {
+  const Color* v = Find<Color>(p);
+  return v ? *v : Color{};
+}
+void Material::SetColor(std::string_view p, Color c) { Store(p, c); }
+float Material::GetFloat(std::string_view p) const {
+  const float* v = Find<float>(p);
+  return v ? *v : 0.0f;
+}
+void Material::SetFloat(std::string_view p, float v) { Store(p, v); }
+Texture Material::GetTexture(std::string_view p) const {
+  const Texture* v = Find<Texture>(p);
+  return v ? *v : Texture{};
+}
+void Material::SetTexture(std::string_view p, Texture t) { Store(p, std::move(t)); }
 
 bool Material::HasProperty(std::string_view p) const {
-  return colors_.find(p) != colors_.end() || floats_.find(p) != floats_.end() ||
-         textures_.find(p) != textures_.end();
+  for (const Property& prop : properties_)
+    if (prop.name == p) return true;
+  return false;
 }
 
 std::shared_ptr<Material> Material::Copy() const { return std::make_shared<Material>(*this); }
@@ -80,9 +87,11 @@ std::shared_ptr<Material> Material::FromJson(const Json& j) {
 
 Json Material::ToJson() const {
   Json colors = Json::object(), floats = Json::object(), textures = Json::object();
-  for (auto& [k, v] : colors_) colors[k] = FieldTraits<Color>::Write(v);
-  for (auto& [k, v] : floats_) floats[k] = v;
-  for (auto& [k, v] : textures_) textures[k] = FieldTraits<Texture>::Write(v);
+  for (const Property& p : properties_) {
+    if (const Color* c = std::get_if<Color>(&p.value)) colors[p.name] = FieldTraits<Color>::Write(*c);
+    else if (const float* f = std::get_if<float>(&p.value)) floats[p.name] = *f;
+    else textures[p.name] = FieldTraits<Texture>::Write(std::get<Texture>(p.value));
+  }
   return Json{{"name", name_}, {"colors", colors}, {"floats", floats}, {"textures", textures}};
 }
 

@@ -1,10 +1,11 @@
 // Material: a named set of shader properties (colours, floats, textures by name) that renderers use.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "platform/core/math.h"
 #include "platform/engine/registry.h"
@@ -43,13 +44,9 @@ class Material {
 
   // True when the material has a colour, float or texture property of that name.
   bool HasProperty(std::string_view property) const;
-  bool HasColor(std::string_view property) const { return colors_.count(std::string(property)) > 0; }
-  bool HasFloat(std::string_view property) const { return floats_.count(std::string(property)) > 0; }
-  bool HasTexture(std::string_view property) const { return textures_.count(std::string(property)) > 0; }
-
-  const std::map<std::string, Color, std::less<>>& Colors() const { return colors_; }
-  const std::map<std::string, float, std::less<>>& Floats() const { return floats_; }
-  const std::map<std::string, Texture, std::less<>>& Textures() const { return textures_; }
+  bool HasColor(std::string_view property) const { return Find<Color>(property) != nullptr; }
+  bool HasFloat(std::string_view property) const { return Find<float>(property) != nullptr; }
+  bool HasTexture(std::string_view property) const { return Find<Texture>(property) != nullptr; }
 
   // An independent copy with the same name and properties.
   std::shared_ptr<Material> Copy() const;
@@ -62,10 +59,25 @@ class Material {
   Json ToJson() const;
 
  private:
+  // A colour, a float and a texture may share a name: each type is a property set of its own.
+  struct Property {
+    std::string name;
+    std::variant<Color, float, Texture> value;
+  };
+  template <class V>
+  const V* Find(std::string_view property) const {
+    for (const Property& p : properties_)
+      if (p.name == property)
+        if (const V* v = std::get_if<V>(&p.value)) return v;
+    return nullptr;
+  }
+  template <class V>
+  void Store(std::string_view property, V value);
+
   std::string name_;
-  std::map<std::string, Color, std::less<>> colors_;
-  std::map<std::string, float, std::less<>> floats_;
-  std::map<std::string, Texture, std::less<>> textures_;
+  // A handful of properties per material, in the order first set: one block for all of them,
+  // which each renderer's own copy repeats.
+  std::vector<Property> properties_;
 };
 
 // Materials in content are written inline as objects (see Material::FromJson); null is none.

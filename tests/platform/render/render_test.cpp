@@ -91,6 +91,13 @@ TEST_F(RenderTest, MaterialPropertiesReadZeroWhenAbsentAndCopyKeepsTheName) {
   EXPECT_TRUE(m.HasProperty("_GlassColor"));
   EXPECT_TRUE(m.HasTexture("_MainTex"));
   EXPECT_TRUE(m.MainTexture().Empty()) << "set to no texture";
+  // Each type has its own names: a float of a colour's name leaves the colour alone.
+  m.SetFloat("_GlassColor", 2);
+  EXPECT_EQ(m.GetColor("_GlassColor"), (Color{0.1f, 0.2f, 0.3f, 0.4f}));
+  EXPECT_EQ(m.GetFloat("_GlassColor"), 2.0f);
+  EXPECT_FALSE(m.HasTexture("_GlassColor"));
+  EXPECT_EQ(m.ToJson()["floats"]["_GlassColor"], 2.0f);
+  EXPECT_EQ(m.ToJson()["colors"].size(), 1u);
   auto copy = m.Copy();
   EXPECT_EQ(copy->Name(), "CorCarro");
   EXPECT_EQ(copy->GetColor("_GlassColor"), (Color{0.1f, 0.2f, 0.3f, 0.4f}));
