@@ -129,6 +129,9 @@ class ContentBuilder {
   }
 
   GameObject* First() const { return first_; }
+  // Room for the field assignments a copy is expected to queue, so the list is not grown by steps.
+  void ReservePending(std::size_t count) { pending_.reserve(count); }
+  std::size_t PendingCount() const { return pending_.size(); }
 
  private:
   struct Pending {
@@ -166,8 +169,10 @@ GameObject& ContentObjectTemplate::Build(Scene& scene, GameObject* parent) const
 
 GameObject& ContentObjectTemplate::Build(Scene& scene, GameObject* parent, ContentWhereMap* where) const {
   ContentBuilder b(scene, data_->file, where, &kept_);
+  b.ReservePending(pendingHint_);
   try {
     GameObject& root = b.Node(data_->root, data_->file, parent, nullptr, nullptr);
+    pendingHint_ = b.PendingCount();
     b.ApplyFields();
     return root;
   } catch (...) {

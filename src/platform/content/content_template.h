@@ -84,6 +84,7 @@ class ContentObjectTemplate : public ObjectTemplate {
  private:
   std::shared_ptr<const ContentTemplateData> data_;
   mutable ContentKept kept_;  // keyed by nodes of data_, so it lives as long as they do
+  mutable std::size_t pendingHint_ = 0;  // field assignments the last copy queued
 };
 
 class ContentSceneTemplate : public SceneTemplate {
