@@ -117,7 +117,12 @@ class ContentBuilder {
       try {
         // The type was looked up at load; finding the field on it skips the registry's lookup by
         // dynamic type. A field gone since (types registered again) gets the registry's error.
-        if (const FieldInfo* f = p.type->FindField(p.field->name); f && f->set) f->set(*p.component, p.field->value, *p.resolver);
+        const ContentField& cf = *p.field;
+        if (cf.foundGeneration != TypeInfo::fieldsGeneration) {
+          cf.found = p.type->FindField(cf.name);
+          cf.foundGeneration = TypeInfo::fieldsGeneration;
+        }
+        if (const FieldInfo* f = cf.found; f && f->set) f->set(*p.component, p.field->value, *p.resolver);
         else registry_.SetField(*p.component, p.field->name, p.field->value, *p.resolver);
       } catch (const std::exception& e) {
         std::string msg = ContentMessage(*p.file, p.field->where, e.what());

@@ -20,6 +20,9 @@ struct ContentField {
   std::string name;   // dotted: "rodas.tamanhoPneu"
   Json value;
   std::string where;  // JSON path in its file, for messages
+  // The field as its component's type last found it, while TypeInfo::fieldsGeneration is `found`'s.
+  mutable const FieldInfo* found = nullptr;
+  mutable std::uint64_t foundGeneration = ~std::uint64_t{0};
 };
 
 struct ContentComponent {

@@ -280,6 +280,9 @@ struct TypeInfo {
   std::vector<FieldInfo> fields;
   std::vector<HandlerInfo> handlers;
   const TypeInfo* base = nullptr;  // fields and handlers of a registered base type are inherited
+  // Moves on whenever a registration adds a field or sets a base, which is when what FindField
+  // returns may change: a field looked up under an equal number is still the one it would find.
+  static inline std::uint64_t fieldsGeneration = 0;
 
   const HandlerInfo* FindHandler(std::string_view n) const;
   const FieldInfo* FindField(std::string_view n) const;
@@ -327,6 +330,7 @@ class TypeBuilder {
   TypeBuilder& Base() {
     static_assert(std::is_base_of_v<B, T>);
     info_->base = Registry::Global().Find(std::type_index(typeid(B)));
+    ++TypeInfo::fieldsGeneration;
     return *this;
   }
 
@@ -380,6 +384,7 @@ class TypeBuilder {
   // A field or handler registered again under its name replaces the earlier one, so a
   // registration function may run twice and several folders may add to one type.
   void AddField(FieldInfo f) {
+    ++TypeInfo::fieldsGeneration;
     for (auto& e : info_->fields)
       if (e.name == f.name) {
         e = std::move(f);
