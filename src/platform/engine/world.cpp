@@ -402,6 +402,7 @@ void World::AddToOrder(Component& c) {
   OrderBucket& b = BucketFor(c.orderPriority_);
   // The newest number goes last; anything else (a renumbered build) is put in its place.
   if (b.entries.empty() || b.entries.back().seq < c.seq_) {
+    NotePlace(c, b.entries.size());
     b.entries.push_back({&c, c.seq_, c.on_ && c.started_, c.owner_, Footprint(c)});
   } else {
     auto at = std::upper_bound(b.entries.begin(), b.entries.end(), c.seq_,
@@ -438,8 +439,18 @@ World::OrderEntry* World::EntryOf(const Component& c, OrderBucket** bucket) {
   for (std::size_t i = b.finger, end = std::min(b.entries.size(), b.finger + kNear); i < end; ++i)
     if (b.entries[i].component == &c) {
       b.finger = i + 1;
+      NotePlace(c, i);
       return &b.entries[i];
     }
+  // Then where this component was last found: the starts of a load come in enable order, not
+  // in the bucket's, and one checked entry costs less than a search's dozen misses.
+  if (c.slot_ < orderPlace_.size()) {
+    const std::size_t i = orderPlace_[c.slot_];
+    if (i < b.entries.size() && b.entries[i].component == &c) {
+      b.finger = i + 1;
+      return &b.entries[i];
+    }
+  }
   auto it = std::lower_bound(b.entries.begin(), b.entries.end(), c.seq_,
                              [](const OrderEntry& e, std::uint64_t seq) { return e.seq < seq; });
   if (it == b.entries.end() || it->component != &c) {
@@ -448,7 +459,13 @@ World::OrderEntry* World::EntryOf(const Component& c, OrderBucket** bucket) {
     if (it == b.entries.end()) return nullptr;
   }
   b.finger = static_cast<std::size_t>(it - b.entries.begin()) + 1;
+  NotePlace(c, b.finger - 1);
   return &*it;
+}
+
+void World::NotePlace(const Component& c, std::size_t index) {
+  if (orderPlace_.size() <= c.slot_) orderPlace_.resize(std::max<std::size_t>(c.slot_ + 1, 2 * orderPlace_.size()));
+  orderPlace_[c.slot_] = static_cast<std::uint32_t>(index);
 }
 
 void World::NoteUpdating(const Component& c) {

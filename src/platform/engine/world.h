@@ -289,6 +289,10 @@ class World {
   void AddToOrder(Component& c);
   void RemoveFromOrder(Component& c);
   OrderEntry* EntryOf(const Component& c, OrderBucket** bucket = nullptr);
+  // By life slot: where in its bucket a component's entry was last seen. A hint only (entries
+  // move when holes are dropped or a build is sorted in), checked before it is trusted.
+  std::vector<std::uint32_t> orderPlace_;
+  void NotePlace(const Component& c, std::size_t index);
   // Call whenever c's on or started state changes.
   void NoteUpdating(const Component& c);
   // Moves what was registered while building into the update order; `renumbered` when components
