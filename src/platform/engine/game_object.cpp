@@ -52,7 +52,7 @@ GameObject::~GameObject() {
 }
 
 void GameObject::DropName() {
-  if (nameShared_) SharedName::Release(sharedName_);
+  if (nameShared_) sharedName_.~SharedName();
   else ownName_.~basic_string();
 }
 
@@ -71,9 +71,9 @@ void GameObject::SetName(const SharedName& name) {
     SetName(std::string());
     return;
   }
-  ++name.block_->refs;  // before the old one goes, which may be the same
+  SharedName held = name;  // before the old one goes, which may be the same
   DropName();
-  sharedName_ = name.block_;
+  new (&sharedName_) SharedName(std::move(held));
   nameShared_ = true;
 }
 

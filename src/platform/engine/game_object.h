@@ -31,7 +31,9 @@ class SharedName {
     std::swap(block_, other.block_);
     return *this;
   }
-  ~SharedName() { Release(block_); }
+  ~SharedName() {
+    if (block_ && --block_->refs == 0) delete block_;
+  }
 
   explicit operator bool() const { return block_ != nullptr; }
   // Only when set.
@@ -39,14 +41,10 @@ class SharedName {
   const std::string* operator->() const { return &block_->text; }
 
  private:
-  friend class GameObject;
   struct Block {
     std::size_t refs;
     std::string text;
   };
-  static void Release(Block* b) {
-    if (b && --b->refs == 0) delete b;
-  }
   Block* block_ = nullptr;
 };
 
@@ -118,7 +116,7 @@ class GameObject : public Object {
  public:
   ~GameObject() override;
 
-  const std::string& Name() const { return nameShared_ ? sharedName_->text : ownName_; }
+  const std::string& Name() const { return nameShared_ ? *sharedName_ : ownName_; }
   void SetName(std::string name);
   // Holds `name` itself rather than a copy of its text; an unset one names the object "".
   void SetName(const SharedName& name);
@@ -235,7 +233,7 @@ class GameObject : public Object {
   Vec3 localScale_{1, 1, 1};
   union {
     std::string ownName_;
-    SharedName::Block* sharedName_;
+    SharedName sharedName_;
   };
 };
 
