@@ -159,6 +159,8 @@ class Carro : public SavedCar {
   static void SetInstance(Ref<Carro> value) { instance = value; }
 
   int ExecutionOrder() const override { return 130; }
+  // The start-up reaches every wheel holder, wheel model, engine note and paint of the car.
+  bool StartReadsTree() const override { return true; }
 
   // ---- what the save controller reads ----
   std::int32_t SkinNumber() const override { return carroSkin.numSkin; }

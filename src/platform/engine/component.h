@@ -51,6 +51,10 @@ class Component : public Object {
   // How many bytes from the component's start its Update reads: the frame loop asks for them a
   // few steps early. Taken once, when the component joins the update order.
   virtual std::size_t UpdateFootprint() const { return 256; }
+  // True when Start reads much of the tree under its object (a car's start reaches every wheel,
+  // engine note and paint of the car): the world then asks for that tree's memory a few start
+  // steps early. Taken once, at registration.
+  virtual bool StartReadsTree() const { return false; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter(Collider& /*other*/) {}
@@ -75,6 +79,7 @@ class Component : public Object {
   int orderPriority_ = 0;      // ExecutionOrder() as it was at registration
   int routineCount_ = 0;       // routine slots the world holds for this component
   bool noUpdate_ = false;      // its Update is the base one: off the per-frame list
+  bool startReadsTree_ = false;  // StartReadsTree() as it was at registration
   std::uint32_t censusType_ = kNoCensus;  // the world's list of live components of its exact type
   static constexpr std::uint32_t kNoCensus = 0xffffffffu;
 };

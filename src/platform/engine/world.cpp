@@ -38,6 +38,70 @@ constexpr double kTimeEpsilon = 1e-7;
 // How many updates ahead the frame loop asks for memory.
 constexpr std::size_t kUpdatePrefetchAhead = 4;
 
+// How many start steps ahead the frame asks for a component, its object, and (for a start that
+// reads its object's tree) the tree. A tree comes in half a level per step.
+constexpr std::size_t kStartPrefetchAhead = 4;
+constexpr std::size_t kStartTreeAhead = 16;
+
+// The memory of trees that start steps are about to read, asked for a level at a time while the
+// steps before them run: an object's lists once the object is in, its children and components
+// once the lists are in, so the requests of one level are in flight together rather than each
+// waiting for the one before. Holds objects only: nothing is freed while a frame's steps run,
+// but a step may grow a list and so move it.
+class TreeAhead {
+ public:
+  void Add(const GameObject* root) {
+    Prefetch(root, sizeof(GameObject));
+    Walk w;
+    if (!spare_.empty()) {
+      w.level.swap(spare_.back());
+      spare_.pop_back();
+    }
+    w.level.assign(1, root);
+    walks_.push_back(std::move(w));
+  }
+  // One half-level of every tree in flight; finished trees drop out.
+  void Advance() {
+    for (Walk& w : walks_) {
+      if (!w.listsAsked) {
+        for (const GameObject* o : w.level) {
+          Prefetch(o->Children().data());
+          Prefetch(o->Components().data());
+        }
+        w.listsAsked = true;
+        continue;
+      }
+      next_.clear();
+      for (const GameObject* o : w.level) {
+        for (const auto& c : o->Components()) Prefetch(c.get(), 128);
+        for (const auto& child : o->Children()) {
+          Prefetch(child.get(), sizeof(GameObject));
+          next_.push_back(child.get());
+        }
+      }
+      w.level.swap(next_);
+      w.listsAsked = false;
+    }
+    for (std::size_t i = 0; i < walks_.size();) {
+      if (!walks_[i].level.empty()) {
+        ++i;
+        continue;
+      }
+      spare_.push_back(std::move(walks_[i].level));
+      walks_.erase(walks_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+
+ private:
+  struct Walk {
+    std::vector<const GameObject*> level;
+    bool listsAsked = false;
+  };
+  std::vector<Walk> walks_;
+  std::vector<const GameObject*> next_;
+  std::vector<std::vector<const GameObject*>> spare_;
+};
+
 // `roots` and their descendants, depth first, into `out` (cleared first). Each child is asked for
 // as it is met, so the misses on a row of siblings overlap.
 void Subtrees(const GameObject* const* roots, std::size_t count, std::vector<GameObject*>& out,
@@ -377,6 +441,7 @@ void World::Register(Component& c) {
   AddToCensus(c);
   c.seq_ = nextSeq_++;
   c.orderPriority_ = c.ExecutionOrder();
+  c.startReadsTree_ = c.StartReadsTree();
   if (Building()) {
     // Waits for the build's end, which numbers the new components in scene order first.
     c.inPendingOrder_ = true;
@@ -677,8 +742,21 @@ void World::RunStarts() {
     batch.swap(pendingStart_);
     // By priority, then in the order the components were enabled (scene order at a load).
     StableByPriority(batch, PriorityOfRef);
-    for (auto& r : batch) {
-      Component* c = r.get();
+    // The components lie scattered over the heap and were last touched when built, which at a
+    // big race is long out of the cache: ask for them, their objects and the trees the heavy
+    // starts read some steps ahead.
+    TreeAhead trees;
+    const std::size_t n = batch.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i + kStartTreeAhead + kStartPrefetchAhead < n)
+        if (const Component* ahead = batch[i + kStartTreeAhead + kStartPrefetchAhead].get()) Prefetch(ahead, 128);
+      if (i + kStartTreeAhead < n)
+        if (const Component* ahead = batch[i + kStartTreeAhead].get(); ahead && ahead->startReadsTree_)
+          trees.Add(ahead->owner_);
+      if (i + kStartPrefetchAhead < n)
+        if (const Component* ahead = batch[i + kStartPrefetchAhead].get()) Prefetch(ahead->owner_, sizeof(GameObject));
+      trees.Advance();
+      Component* c = batch[i].get();
       if (!c) continue;
       c->startQueued_ = false;
       if (!c->on_ || c->started_) continue;
