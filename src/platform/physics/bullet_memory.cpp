@@ -93,6 +93,10 @@ void* Allocate(std::size_t size) {
     if (FreeBlock* b = gFree[cls]) {
       gFree[cls] = b->next;
       header = b;
+      // A list refilled by a teardown runs in the order the blocks were freed, all over the heap
+      // and long out of the cache: the next block is asked for now, so the next allocation of
+      // this size reads its link without waiting on memory.
+      __builtin_prefetch(b->next);
     }
   }
   if (!header) header = Refill(cls);
