@@ -732,16 +732,19 @@ void World::RunDisable(Component& c) {
 void World::QueueStart(Component& c) {
   if (c.startQueued_) return;
   c.startQueued_ = true;
-  pendingStart_.emplace_back(&c);
+  pendingStart_.push_back({&c, c.orderPriority_});
 }
 
 void World::RunStarts() {
   // Starts may create components whose starts must also run before their first frame.
   for (int round = 0; round < 64 && !pendingStart_.empty(); ++round) {
-    std::vector<Ref<Component>> batch;
+    std::vector<PendingStart> batch;
     batch.swap(pendingStart_);
-    // By priority, then in the order the components were enabled (scene order at a load).
-    StableByPriority(batch, PriorityOfRef);
+    // By priority, then in the order the components were enabled (scene order at a load); what
+    // is gone sorts last.
+    StableByPriority(batch, [](const PendingStart& s) -> long long {
+      return s.component ? s.priority : std::numeric_limits<long long>::max();
+    });
     // The components lie scattered over the heap and were last touched when built, which at a
     // big race is long out of the cache: ask for them, their objects and the trees the heavy
     // starts read some steps ahead.
@@ -749,14 +752,16 @@ void World::RunStarts() {
     const std::size_t n = batch.size();
     for (std::size_t i = 0; i < n; ++i) {
       if (i + kStartTreeAhead + kStartPrefetchAhead < n)
-        if (const Component* ahead = batch[i + kStartTreeAhead + kStartPrefetchAhead].get()) Prefetch(ahead, 128);
+        if (const Component* ahead = batch[i + kStartTreeAhead + kStartPrefetchAhead].component.get())
+          Prefetch(ahead, 128);
       if (i + kStartTreeAhead < n)
-        if (const Component* ahead = batch[i + kStartTreeAhead].get(); ahead && ahead->startReadsTree_)
+        if (const Component* ahead = batch[i + kStartTreeAhead].component.get(); ahead && ahead->startReadsTree_)
           trees.Add(ahead->owner_);
       if (i + kStartPrefetchAhead < n)
-        if (const Component* ahead = batch[i + kStartPrefetchAhead].get()) Prefetch(ahead->owner_, sizeof(GameObject));
+        if (const Component* ahead = batch[i + kStartPrefetchAhead].component.get())
+          Prefetch(ahead->owner_, sizeof(GameObject));
       trees.Advance();
-      Component* c = batch[i].get();
+      Component* c = batch[i].component.get();
       if (!c) continue;
       c->startQueued_ = false;
       if (!c->on_ || c->started_) continue;

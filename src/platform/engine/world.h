@@ -444,7 +444,13 @@ class World {
   std::uint64_t listOrderChanges_ = ~std::uint64_t{0};
   mutable std::deque<std::vector<GameObject*>> walkStacks_;  // ForEachActiveComponent's, by depth
   mutable std::size_t walkDepth_ = 0;
-  std::vector<Ref<Component>> pendingStart_;
+  // A start waiting for its frame and the priority it runs by, taken when queued, while the
+  // component is in the cache: sorting a big grid's starts then reaches into no component.
+  struct PendingStart {
+    Ref<Component> component;
+    int priority;
+  };
+  std::vector<PendingStart> pendingStart_;
   std::vector<Delayed> delayed_;
   std::vector<std::unique_ptr<RoutineSlot>> routines_;
   std::vector<Ref<GameObject>> destroyObjects_;
