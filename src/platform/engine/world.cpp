@@ -250,6 +250,14 @@ World::World(std::unique_ptr<PrefStore> prefs, WorldSettings settings)
 World::~World() {
   building_ = 0;
   const MergeFreesNow merge;
+  // No frame runs again, so the update order is dropped whole rather than entry by entry as each
+  // component goes: a removal of what was numbered before then looks for no entry. What a destroy step registers
+  // from here on joins and leaves the order as ever.
+  order_.clear();
+  updateList_.clear();
+  orderHoles_ = false;
+  ++orderChanges_;
+  orderDroppedBelow_ = nextSeq_;
   // Destroy steps may create objects in scenes already emptied; go round until all are empty.
   for (int round = 0; round < 8; ++round) {
     bool any = false;
@@ -496,7 +504,7 @@ void World::RemoveFromOrder(Component& c) {
 }
 
 World::OrderEntry* World::EntryOf(const Component& c, OrderBucket** bucket) {
-  if (!c.inOrder_) return nullptr;
+  if (!c.inOrder_ || c.seq_ < orderDroppedBelow_) return nullptr;
   OrderBucket& b = BucketFor(c.orderPriority_);
   if (bucket) *bucket = &b;
   // A few entries from the last one found first: a tree's components go one after another.
@@ -1021,9 +1029,12 @@ void World::Sweep(GameObject& root) {
 
 void World::TearDownRoots(std::vector<std::unique_ptr<GameObject>>& roots) {
   struct Scope {
-    int& depth;
-    ~Scope() { --depth; }
-  } scope{++tearingDown_};
+    World& world;
+    ~Scope() {
+      if (--world.tearingDown_ == 0) world.CompactCensus();
+    }
+  } scope{*this};
+  ++tearingDown_;
   for (int round = 0; round < 8 && !roots.empty(); ++round) {
     std::vector<std::unique_ptr<GameObject>> batch;
     batch.swap(roots);
@@ -1212,22 +1223,56 @@ void World::AddToCensus(Component& c) {
 
 void World::RemoveFromCensus(Component& c) {
   if (c.censusType_ == Component::kNoCensus) return;
-  std::vector<CensusMember>& live = census_[c.censusType_].live;
+  CensusEntry& e = census_[c.censusType_];
   const std::uint32_t place = censusPlace_[c.slot_];
-  const CensusMember last = live.back();
-  live[place] = last;
-  censusPlace_[last.life] = place;
-  live.pop_back();
   c.censusType_ = Component::kNoCensus;
+  if (tearingDown_ > 0) {
+    // Only marked: the last member, which would move into the place, lies in a tree torn down
+    // much later, far from what the teardown has in the cache. The outermost teardown's end
+    // drops the marked places of every list at once.
+    e.live[place].component = nullptr;
+    ++e.dead;
+    censusDead_ = true;
+    return;
+  }
+  const CensusMember last = e.live.back();
+  e.live[place] = last;
+  censusPlace_[last.life] = place;
+  e.live.pop_back();
+}
+
+void World::CompactCensus() {
+  if (!censusDead_) return;
+  censusDead_ = false;
+  for (CensusEntry& e : census_) {
+    if (e.dead == 0) continue;
+    e.dead = 0;
+    std::size_t kept = 0;
+    for (const CensusMember& m : e.live) {
+      if (!m.component) continue;
+      censusPlace_[m.life] = static_cast<std::uint32_t>(kept);
+      e.live[kept++] = m;
+    }
+    e.live.resize(kept);
+  }
+}
+
+// A live member of the list, or nullptr. Marked places sit in the lists only while roots are
+// torn down.
+Component* World::FirstLive(const CensusEntry& e) {
+  if (e.live.size() == e.dead) return nullptr;
+  for (const CensusMember& m : e.live)
+    if (m.component) return m.component;
+  return nullptr;
 }
 
 std::size_t World::LiveOfType(const void* key, bool (*isA)(Component&), Component*& one) const {
   TypeMatch& m = typeMatches_[key];
   // Entries are decided once, on a live component of theirs (all of one exact type answer alike).
   auto decide = [&](std::uint32_t entry) {
-    const std::vector<CensusMember>& live = census_[entry].live;
-    if (live.empty()) return false;
-    if (isA(*live.front().component)) m.matching.push_back(entry);
+    Component* member = FirstLive(census_[entry]);
+    if (!member) return false;
+    if (isA(*member)) m.matching.push_back(entry);
     return true;
   };
   std::erase_if(m.undecided, decide);
@@ -1238,9 +1283,11 @@ std::size_t World::LiveOfType(const void* key, bool (*isA)(Component&), Componen
   std::size_t count = 0;
   one = nullptr;
   for (std::uint32_t entry : m.matching) {
-    const std::vector<CensusMember>& live = census_[entry].live;
-    if (!live.empty() && !one) one = live.front().component;
-    count += live.size();
+    const CensusEntry& e = census_[entry];
+    const std::size_t alive = e.live.size() - e.dead;
+    // While roots are torn down the caller walks the scenes rather than trusting `one`.
+    if (alive > 0 && !one && e.dead == 0) one = e.live.front().component;
+    count += alive;
   }
   return count;
 }

@@ -289,6 +289,8 @@ class World {
   void AddToOrder(Component& c);
   void RemoveFromOrder(Component& c);
   OrderEntry* EntryOf(const Component& c, OrderBucket** bucket = nullptr);
+  // Components numbered below this have no entry: the world's end dropped the order they were in.
+  std::uint64_t orderDroppedBelow_ = 0;
   // By life slot: where in its bucket a component's entry was last seen. A hint only (entries
   // move when holes are dropped or a build is sorted in), checked before it is trusted.
   std::vector<std::uint32_t> orderPlace_;
@@ -377,8 +379,12 @@ class World {
   };
   struct CensusEntry {
     const std::type_info* type;
-    std::vector<CensusMember> live;
+    std::vector<CensusMember> live;  // a removed member's place is marked (nullptr) while roots are torn down
+    std::size_t dead = 0;            // marked places
   };
+  static Component* FirstLive(const CensusEntry& e);  // a live member, or nullptr
+  bool censusDead_ = false;  // some list has marked places
+  void CompactCensus();
   std::vector<std::uint32_t> censusPlace_;  // by life slot: the place in its type's list
   // For one searched type: the census entries known to be of it, and those not yet decided
   // (they had no live component to test when last looked at).

@@ -176,31 +176,41 @@ TEST(EngineScenes, SearchesByTypeFindWhatAWalkFindsForNoneOneOrManyLiveComponent
   EXPECT_FALSE(second);  // gone with its scene
 }
 
-// While a scene goes, the roots waiting their turn are out of the scene's reach: a search from a
-// destroy step finds what the walk finds there, none.
+// While a scene goes, the roots waiting their turn are out of the scene's reach, and those already
+// torn down are gone: a search from a destroy step finds what the walk finds there, the wheel kept
+// in the persistent scene alone, and so does a search once the scene is gone.
 TEST(EngineScenes, SearchesFromATeardownStepFindWhatAWalkFinds) {
+  struct Findings {
+    Wheel* found = nullptr;
+    std::vector<Wheel*> all, walked;
+  };
   struct Seeker : Component {
     void OnDestroy() override {
-      *found = world().FindObjectOfType<Wheel>() != nullptr;
-      *walked = !Walk<Wheel>(world()).empty();
+      out->found = world().FindObjectOfType<Wheel>();
+      out->all = world().FindObjectsOfType<Wheel>();
+      out->walked = Walk<Wheel>(world());
     }
-    bool* found = nullptr;
-    bool* walked = nullptr;
+    Findings* out = nullptr;
   };
-  bool found = true, walked = true;
+  Findings seen;
   auto w = MakeWorld();
   AddScene(*w, "Garage", [&](Scene& s) {
-    Seeker& seeker = s.CreateObject("First").AddComponent<Seeker>();
-    seeker.found = &found;
-    seeker.walked = &walked;
-    s.CreateObject("Second").AddComponent<Wheel>();
+    s.CreateObject("Before").AddComponent<Wheel>();  // torn down before the seeker's step
+    s.CreateObject("Seeker").AddComponent<Seeker>().out = &seen;
+    s.CreateObject("After").AddComponent<Wheel>();
   });
   AddScene(*w, "Empty", [](Scene&) {});
   w->LoadScene("Garage");
-  ASSERT_NE(w->FindObjectOfType<Wheel>(), nullptr);
+  GameObject& kept = w->CreateObject("Kept");
+  Wheel& keptWheel = kept.AddComponent<Wheel>();
+  w->DontDestroyOnLoad(kept);
+  ASSERT_EQ(w->FindObjectsOfType<Wheel>().size(), 3u);
   w->LoadScene("Empty");
-  EXPECT_FALSE(walked);
-  EXPECT_EQ(found, walked);
+  EXPECT_EQ(seen.walked, std::vector<Wheel*>{&keptWheel});
+  EXPECT_EQ(seen.found, &keptWheel);
+  EXPECT_EQ(seen.all, seen.walked);
+  EXPECT_EQ(w->FindObjectOfType<Wheel>(), &keptWheel);
+  EXPECT_EQ(w->FindObjectsOfType<Wheel>(), std::vector<Wheel*>{&keptWheel});
 }
 
 // Starts a background load and reads it every frame, as the loading bar does.
