@@ -88,6 +88,7 @@ bool GameObject::ActiveInHierarchy() const {
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
+  ++GetWorld().shapeChanges_;
   if (active) GetWorld().NoteSearchable();
   if (!GetWorld().Building()) GetWorld().RefreshSubtree(*this);
 }
@@ -122,6 +123,7 @@ void GameObject::SetParent(GameObject* parent) {
   for (GameObject* p = parent; p; p = p->parent_)
     if (p == this) throw GameError("cannot make \"" + Path() + "\" a child of its own descendant");
   GetWorld().NoteSearchable();
+  ++GetWorld().shapeChanges_;
   auto& from = parent_ ? parent_->children_ : scene_->roots_;
   auto it = std::find_if(from.begin(), from.end(), [&](auto& u) { return u.get() == this; });
   std::unique_ptr<GameObject> self = std::move(*it);

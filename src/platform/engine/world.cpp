@@ -102,6 +102,17 @@ class TreeAhead {
   std::vector<std::vector<const GameObject*>> spare_;
 };
 
+// Asks for every cache line that [from, to) touches. A heap block rarely starts on a line, so an
+// object of one line's size mostly spans two; and a loop that reads a few fields of an object
+// asks for the lines of those fields, not for the whole object.
+void PrefetchSpan(const void* from, const void* to) {
+  auto at = reinterpret_cast<std::uintptr_t>(from) & ~std::uintptr_t{63};
+  for (const auto end = reinterpret_cast<std::uintptr_t>(to); at < end; at += 64)
+    __builtin_prefetch(reinterpret_cast<const void*>(at));
+}
+template <class T>
+void PrefetchObject(const T* p) { PrefetchSpan(p, p + 1); }
+
 // `roots` and their descendants, depth first, into `out` (cleared first). Each child is asked for
 // as it is met, so the misses on a row of siblings overlap.
 void Subtrees(const GameObject* const* roots, std::size_t count, std::vector<GameObject*>& out,
@@ -592,13 +603,31 @@ void World::Refresh(Component& c) {
   // A component or object marked for destruction gets its remaining steps at its teardown.
   if (c.destroyQueued_ || o.destroyQueued_) return;
   if (o.ActiveInHierarchy() && !c.awoken_) RunAwake(c);
+  RefreshAfterAwake(c);
+}
+
+void World::RefreshAfterAwake(Component& c) {
   if (!c.Alive()) return;
+  const GameObject& o = *c.owner_;
   bool want = o.ActiveInHierarchy() && c.enabled_;
   if (want && !c.on_) RunEnable(c);
   else if (!want && c.on_) RunDisable(c);
   if (!o.ActiveInHierarchy()) {
     StopRoutinesOf(&c);
   }
+}
+
+void World::RefreshShown(Component& c, std::uint64_t shape) {
+  // Refresh with its object known to be shown and not queued: the same steps in the same order.
+  if (!c.Alive() || c.destroyQueued_) return;
+  if (!c.awoken_) RunAwake(c);
+  if (shapeChanges_ != shape) {
+    RefreshAfterAwake(c);
+    return;
+  }
+  if (!c.Alive()) return;
+  if (c.enabled_ && !c.on_) RunEnable(c);
+  else if (!c.enabled_ && c.on_) RunDisable(c);
 }
 
 void World::EndBuild(const std::vector<GameObject*>& roots) {
@@ -616,11 +645,16 @@ void World::EndBuild(const std::vector<GameObject*>& roots) {
   std::vector<Ref<Component>> steps;
   std::vector<int> prio;
   std::vector<std::uint64_t> made;
+  // Per step: its object was shown and not queued for destruction when the walk passed, so while
+  // no step changes a tree the refresh needs nothing of the object.
+  std::vector<std::uint8_t> shown;
   steps.reserve(pendingOrder_.size());
   prio.reserve(pendingOrder_.size());
   made.reserve(pendingOrder_.size());
+  shown.reserve(pendingOrder_.size());
   std::size_t reached = 0;  // components of this build the walk reached
-  auto visit = [&](GameObject& o) {
+  auto visit = [&](GameObject& o, bool objectShown) {
+    const bool ready = objectShown && !o.destroyQueued_;
     for (auto& u : o.components_) {
       Component* c = u.get();
       older = older || c->seq_ < firstBornSeq_;
@@ -634,24 +668,31 @@ void World::EndBuild(const std::vector<GameObject*>& roots) {
       }
       steps.emplace_back(c);
       prio.push_back(c->orderPriority_);
+      shown.push_back(ready);
     }
   };
-  std::vector<GameObject*> stack;
+  const std::uint64_t walkedShape = shapeChanges_;
+  std::vector<std::pair<GameObject*, bool>> stack;  // an object and whether it is shown
   for (std::size_t i = 0; i < roots.size(); ++i) {
     // The objects lie scattered over the heap and the build has long left them: ask for the ones
     // a few roots ahead, and for their components once the objects are in, to overlap the misses.
     // Three steps, as each needs the one before in the cache: the object, its list of
     // components, the components.
-    if (i + 24 < roots.size()) Prefetch(roots[i + 24], sizeof(GameObject));
+    // The walk reads an object's lists only.
+    if (i + 24 < roots.size()) {
+      const GameObject* o = roots[i + 24];
+      PrefetchSpan(&o->components_, &o->children_ + 1);
+    }
     if (i + 16 < roots.size()) Prefetch(roots[i + 16]->components_.data());
     if (i + 8 < roots.size())
-      for (auto& u : roots[i + 8]->components_) Prefetch(u.get(), sizeof(Component));
-    stack.push_back(roots[i]);
+      for (auto& u : roots[i + 8]->components_) PrefetchObject(u.get());
+    stack.emplace_back(roots[i], roots[i]->ActiveInHierarchy());
     while (!stack.empty()) {
-      GameObject* o = stack.back();
+      const auto [o, objectShown] = stack.back();
       stack.pop_back();
-      visit(*o);
-      for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+      visit(*o, objectShown);
+      for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
+        stack.emplace_back(it->get(), objectShown && (*it)->activeSelf_);
     }
   }
   // What remains pending was placed outside the built roots (under another object of the scene),
@@ -667,14 +708,16 @@ void World::EndBuild(const std::vector<GameObject*>& roots) {
   }
   SettlePending(older);
   const std::vector<std::uint32_t> order = IndicesByKeys(prio);
-  auto at = [&](std::size_t i) -> const Ref<Component>& { return steps[order.empty() ? i : order[i]]; };
+  auto index = [&](std::size_t i) { return order.empty() ? i : order[i]; };
   ReserveMore(pendingStart_, steps.size());
   const std::uint64_t buildsBefore = buildsBegun_;
   for (std::size_t i = 0, n = steps.size(); i < n; ++i) {
-    if (i + 16 < n) Prefetch(at(i + 16).get(), sizeof(Component));
-    if (i + 8 < n)
-      if (const Component* ahead = at(i + 8).get()) Prefetch(ahead->owner_, sizeof(GameObject));
-    if (Component* c = at(i).get()) Refresh(*c);
+    if (i + 16 < n) PrefetchObject(steps[index(i + 16)].get());
+    const std::size_t k = index(i);
+    Component* c = steps[k].get();
+    if (!c) continue;
+    if (shown[k] && shapeChanges_ == walkedShape) RefreshShown(*c, walkedShape);
+    else Refresh(*c);
   }
   // Then everything this build made, in the order made, by priority: that gives the components
   // placed outside the roots their steps. For the others it is a second refresh, which finds
@@ -939,6 +982,7 @@ void NextFrame::await_suspend(Routine::Handle h) const noexcept {
 void World::Destroy(GameObject& object) {
   if (object.destroyQueued_) return;
   object.destroyQueued_ = true;
+  ++shapeChanges_;
   destroyObjects_.emplace_back(&object);
 }
 
@@ -997,6 +1041,7 @@ void World::TearDown(GameObject& root) {
         for (auto& u : objects[i + 4]->components_) Prefetch(u.get(), sizeof(Component));
       GameObject* o = objects[i];
       o->destroyQueued_ = true;
+      ++shapeChanges_;
       for (auto& c : o->components_)
         if (c->Alive()) comps.emplace_back(c.get());
     }
@@ -1023,6 +1068,7 @@ void World::Sweep(GameObject& root) {
     for (auto& c : o->components_)
       if (c->Alive()) Unregister(*c);
     o->destroyQueued_ = true;
+    ++shapeChanges_;
     o->Kill();
   }
 }

@@ -319,6 +319,13 @@ class World {
   std::size_t refreshDepth_ = 0;
   void Unregister(Component& c);
   void Refresh(Component& c);
+  // Refresh's part after the creation step.
+  void RefreshAfterAwake(Component& c);
+  // Refresh of a component whose object was shown and not queued for destruction as of
+  // shapeChanges_ == shape, and still is: it reads nothing of the object while no step changes that.
+  void RefreshShown(Component& c, std::uint64_t shape);
+  // Moves on whenever an object is shown, hidden, moved or queued for destruction.
+  std::uint64_t shapeChanges_ = 0;
   void RunAwake(Component& c);
   void RunEnable(Component& c);
   void RunDisable(Component& c);

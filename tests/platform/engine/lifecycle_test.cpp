@@ -172,6 +172,44 @@ TEST(EngineLifecycle, WhatABuildPlacesOutsideItsCopyOrChangesFromInsideAStepGets
                         "maker.OnEnable", "late.Awake", "late.OnEnable", "early.OnDisable"}));
 }
 
+// A creation step at a load changes the trees: every later step of the load sees them as it left them.
+TEST(EngineLifecycle, ACreationStepAtALoadThatChangesTheTreesIsSeenByTheLoadsLaterSteps) {
+  struct Case {
+    const char* what;
+    std::function<void(World&, Scene&, Component&)> change;  // run by the first creation step
+    Journal expected;
+  };
+  const Journal hookThenHeld{"hook.Awake", "hook.OnEnable", "held.Awake", "held.OnEnable"};
+  const std::vector<Case> cases{
+      {"hides a later object", [](World&, Scene& s, Component&) { s.Find("Target")->SetActive(false); }, hookThenHeld},
+      {"hides a later object's parent", [](World&, Scene& s, Component&) { s.Find("Holder")->SetActive(false); },
+       {"hook.Awake", "hook.OnEnable", "target.Awake", "target.OnEnable"}},
+      {"queues a later object's destruction", [](World& w, Scene& s, Component&) { w.Destroy(*s.Find("Target")); },
+       hookThenHeld},
+      {"moves a later object under a hidden one",
+       [](World&, Scene& s, Component&) { s.Find("Target")->SetParent(s.Find("Shelf")); }, hookThenHeld},
+      {"hides its own object", [](World&, Scene&, Component& self) { self.gameObject().SetActive(false); },
+       {"hook.Awake", "target.Awake", "target.OnEnable", "held.Awake", "held.OnEnable"}},
+      {"turns a later component off",
+       [](World&, Scene& s, Component&) { s.Find("Target")->GetComponent<Probe>()->SetEnabled(false); },
+       {"hook.Awake", "target.Awake", "hook.OnEnable", "held.Awake", "held.OnEnable"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Journal j;
+    auto w = MakeWorld();
+    AddScene(*w, "Level", [&](Scene& s) {
+      auto& hook = s.CreateObject("Hook").AddComponent<AwakeHook>(&j, "hook", -10);
+      hook.onAwake = [&w, &s, &hook, &c] { c.change(*w, s, hook); };
+      s.CreateObject("Target").AddComponent<Probe>(&j, "target", 0);
+      s.CreateObject("Child", &s.CreateObject("Holder")).AddComponent<Probe>(&j, "held", 0);
+      s.CreateObject("Shelf").SetActive(false);
+    });
+    w->LoadScene("Level");
+    EXPECT_EQ(j, c.expected);
+  }
+}
+
 TEST(EngineLifecycle, AStepThatShowsAnotherObjectWhileOneIsShownLeavesTheOuterShowingItsOrder) {
   Journal j;
   auto w = MakeWorld();
