@@ -645,13 +645,12 @@ void World::EndBuild(const std::vector<GameObject*>& roots) {
   std::vector<Ref<Component>> steps;
   std::vector<int> prio;
   std::vector<std::uint64_t> made;
-  // Per step: its object was shown and not queued for destruction when the walk passed, so while
-  // no step changes a tree the refresh needs nothing of the object.
-  std::vector<std::uint8_t> shown;
+  // The steps whose object was hidden or queued for destruction when the walk passed, ascending
+  // (mostly none). For the others the refresh needs nothing of the object while no step changes a tree.
+  std::vector<std::uint32_t> unshown;
   steps.reserve(pendingOrder_.size());
   prio.reserve(pendingOrder_.size());
   made.reserve(pendingOrder_.size());
-  shown.reserve(pendingOrder_.size());
   std::size_t reached = 0;  // components of this build the walk reached
   auto visit = [&](GameObject& o, bool objectShown) {
     const bool ready = objectShown && !o.destroyQueued_;
@@ -666,9 +665,9 @@ void World::EndBuild(const std::vector<GameObject*>& roots) {
         ++reached;
         AddToOrder(*c);
       }
+      if (!ready) unshown.push_back(static_cast<std::uint32_t>(steps.size()));
       steps.emplace_back(c);
       prio.push_back(c->orderPriority_);
-      shown.push_back(ready);
     }
   };
   const std::uint64_t walkedShape = shapeChanges_;
@@ -716,7 +715,8 @@ void World::EndBuild(const std::vector<GameObject*>& roots) {
     const std::size_t k = index(i);
     Component* c = steps[k].get();
     if (!c) continue;
-    if (shown[k] && shapeChanges_ == walkedShape) RefreshShown(*c, walkedShape);
+    const bool shown = unshown.empty() || !std::binary_search(unshown.begin(), unshown.end(), k);
+    if (shown && shapeChanges_ == walkedShape) RefreshShown(*c, walkedShape);
     else Refresh(*c);
   }
   // Then everything this build made, in the order made, by priority: that gives the components
