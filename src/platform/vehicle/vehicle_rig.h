@@ -180,7 +180,7 @@ struct VehicleRigDef {
 //  - without them, a car on a flat road: air drag, rolling resistance, brakes and scraping slow
 //    it, kinematic steering capped by lateral grip turns it, and the rig moves the transform.
 // A kinematic body holds the car still (the engine still revs).
-class VehicleRig : public Component {
+class VehicleRig final : public Component {
  public:
   explicit VehicleRig(VehicleRigDef def = {});
 

@@ -128,6 +128,50 @@ TEST_F(EngineSoundTest, ASourceAddedOrDestroyedLaterChangesTheNotesSource) {
   EXPECT_EQ(car.synth->ActiveSource(), &third);
 }
 
+// The rig source takes the nearest rig above it as it is when the source starts, whatever
+// changed since the source was created.
+TEST_F(EngineSoundTest, RigSourceFollowsTheNearestRigAboveItAsItStarts) {
+  struct Case {
+    const char* name;
+    // Changes the car before its first frame; returns the rig the source must follow.
+    VehicleRig* (*change)(World&, Car&);
+  };
+  const Case cases[] = {
+      {"unchanged", [](World&, Car& c) { return c.rig; }},
+      {"second rig on the car", [](World&, Car& c) {
+         c.rig->gameObject().AddComponent<VehicleRig>();
+         return c.rig;
+       }},
+      {"rig destroyed, another after it", [](World& w, Car& c) {
+         VehicleRig* next = &c.rig->gameObject().AddComponent<VehicleRig>();
+         w.Destroy(*c.rig);
+         return next;
+       }},
+      {"rig on the note itself", [](World&, Car& c) { return &c.synth->gameObject().AddComponent<VehicleRig>(); }},
+      {"nearer rig", [](World&, Car& c) {
+         return &c.synth->gameObject().Parent()->AddComponent<VehicleRig>();
+       }},
+      {"moved to another car", [](World& w, Car& c) {
+         GameObject& other = w.CreateObject("Other");
+         VehicleRig* rig = &other.AddComponent<VehicleRig>();
+         c.synth->gameObject().SetParent(&other);
+         return rig;
+       }},
+      {"moved off the car", [](World&, Car& c) {
+         c.synth->gameObject().SetParent(nullptr);
+         return static_cast<VehicleRig*>(nullptr);
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SetUp();
+    Car car = MakeCar();
+    VehicleRig* expected = k.change(*world_, car);
+    world_->Step(kFrame);
+    EXPECT_EQ(car.rigSource->Rig(), expected);
+  }
+}
+
 TEST_F(EngineSoundTest, MasterVolumesScaleWhatTheMixerPlays) {
   Car car = MakeCar();
   car.synth->SetMasterVolume(0.405f);
