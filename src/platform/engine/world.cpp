@@ -712,6 +712,12 @@ void World::EndBuild(const std::vector<GameObject*>& roots) {
   const std::uint64_t buildsBefore = buildsBegun_;
   for (std::size_t i = 0, n = steps.size(); i < n; ++i) {
     if (i + 16 < n) PrefetchObject(steps[index(i + 16)].get());
+    // Once a step changed a tree, or for an object not seen shown, the refresh reads the object too.
+    if (i + 8 < n && (shapeChanges_ != walkedShape || !unshown.empty()))
+      if (const Component* ahead = steps[index(i + 8)].get()) {
+        const GameObject* o = ahead->owner_;
+        PrefetchSpan(&o->activeSelf_, &o->parent_ + 1);
+      }
     const std::size_t k = index(i);
     Component* c = steps[k].get();
     if (!c) continue;
