@@ -102,17 +102,6 @@ class TreeAhead {
   std::vector<std::vector<const GameObject*>> spare_;
 };
 
-// Asks for every cache line that [from, to) touches. A heap block rarely starts on a line, so an
-// object of one line's size mostly spans two; and a loop that reads a few fields of an object
-// asks for the lines of those fields, not for the whole object.
-void PrefetchSpan(const void* from, const void* to) {
-  auto at = reinterpret_cast<std::uintptr_t>(from) & ~std::uintptr_t{63};
-  for (const auto end = reinterpret_cast<std::uintptr_t>(to); at < end; at += 64)
-    __builtin_prefetch(reinterpret_cast<const void*>(at));
-}
-template <class T>
-void PrefetchObject(const T* p) { PrefetchSpan(p, p + 1); }
-
 // `roots` and their descendants, depth first, into `out` (cleared first). Each child is asked for
 // as it is met, so the misses on a row of siblings overlap.
 void Subtrees(const GameObject* const* roots, std::size_t count, std::vector<GameObject*>& out,
@@ -603,31 +592,24 @@ void World::Refresh(Component& c) {
   // A component or object marked for destruction gets its remaining steps at its teardown.
   if (c.destroyQueued_ || o.destroyQueued_) return;
   if (o.ActiveInHierarchy() && !c.awoken_) RunAwake(c);
-  RefreshAfterAwake(c);
+  RefreshAfterAwake(c, false);
 }
 
-void World::RefreshAfterAwake(Component& c) {
+void World::RefreshAfterAwake(Component& c, bool knownShown) {
   if (!c.Alive()) return;
   const GameObject& o = *c.owner_;
-  bool want = o.ActiveInHierarchy() && c.enabled_;
+  const bool want = (knownShown || o.ActiveInHierarchy()) && c.enabled_;
   if (want && !c.on_) RunEnable(c);
   else if (!want && c.on_) RunDisable(c);
-  if (!o.ActiveInHierarchy()) {
-    StopRoutinesOf(&c);
-  }
+  if (!knownShown && !o.ActiveInHierarchy()) StopRoutinesOf(&c);
 }
 
 void World::RefreshShown(Component& c, std::uint64_t shape) {
   // Refresh with its object known to be shown and not queued: the same steps in the same order.
   if (!c.Alive() || c.destroyQueued_) return;
   if (!c.awoken_) RunAwake(c);
-  if (shapeChanges_ != shape) {
-    RefreshAfterAwake(c);
-    return;
-  }
-  if (!c.Alive()) return;
-  if (c.enabled_ && !c.on_) RunEnable(c);
-  else if (!c.enabled_ && c.on_) RunDisable(c);
+  // A creation step that changed a tree leaves the object to be read again.
+  RefreshAfterAwake(c, shapeChanges_ == shape);
 }
 
 void World::EndBuild(const std::vector<GameObject*>& roots) {

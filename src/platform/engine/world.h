@@ -319,8 +319,9 @@ class World {
   std::size_t refreshDepth_ = 0;
   void Unregister(Component& c);
   void Refresh(Component& c);
-  // Refresh's part after the creation step.
-  void RefreshAfterAwake(Component& c);
+  // Refresh's part after the creation step; `knownShown` when the object is known to be shown,
+  // so nothing of it is read.
+  void RefreshAfterAwake(Component& c, bool knownShown);
   // Refresh of a component whose object was shown and not queued for destruction as of
   // shapeChanges_ == shape, and still is: it reads nothing of the object while no step changes that.
   void RefreshShown(Component& c, std::uint64_t shape);
