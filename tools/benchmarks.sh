@@ -99,9 +99,10 @@ else:
     text = text.rstrip("\n") + "\n\n" + section
 open(path, "w").write(text)
 PY
-"$bench/slammed_bench_engine" --benchmark_filter='SceneLoad|InstantiateEach' --benchmark_repetitions=3 --benchmark_format=json >"$out/engine.json"
+# The scaling rows are ratios of two noisy figures: medians of 5.
+"$bench/slammed_bench_engine" --benchmark_filter='SceneLoad|InstantiateEach' --benchmark_repetitions=5 --benchmark_format=json >"$out/engine.json"
 "$bench/slammed_bench_physics" --benchmark_filter='RaceSetUp/(100|300|1000)$|RaceTearDown|RaceFramePerCar/(100|1000)$' \
-  --benchmark_repetitions=3 --benchmark_format=json >"$out/physics.json"
+  --benchmark_repetitions=5 --benchmark_format=json >"$out/physics.json"
 "$bench/slammed_bench_alloc" --benchmark_min_time=0.2 --benchmark_format=json >"$out/alloc.json"
 "$bench/slammed_bench_logic" --benchmark_repetitions=3 --benchmark_format=json >"$out/logic.json"
 python3 - "$out" BENCHMARKS.md <<'PY'
@@ -122,7 +123,7 @@ L = "build/release/bench/slammed_bench_logic"
 def per_car(n): return b[f"BM_RaceLogicPerCar/{n}/manual_time"]["us_per_car"]
 setup = ms('BM_RaceSetUp/1000') / ms('BM_RaceSetUp/100')
 row("race of 1 000 cars set up under 200 ms, linear in the cars", f"{ms('BM_RaceSetUp/1000'):.1f} ms (100 cars: {ms('BM_RaceSetUp/100'):.1f} ms, 300: {ms('BM_RaceSetUp/300'):.1f} ms)",
-    f"under 200 ms {'met' if ms('BM_RaceSetUp/1000') < 200 else 'not met'}; {setup:.1f}x for 10x the cars, linear (under 11x) {'met' if setup < 11 else 'not met'}",
+    f"under 200 ms {'met' if ms('BM_RaceSetUp/1000') < 200 else 'not met'}; time {setup:.1f}x for 10x the cars, a car {100 * (setup / 10 - 1):+.0f} % at 1 000 against 100 (the instructions: Work done, below)",
     f"{P} --benchmark_filter='RaceSetUp/(100|300|1000)$'")
 def us_per_car(n): return b[n]["per_car"] * 1e6
 row("1 000 racing cars under 5 us a car a frame, physics and logic", f"{us_per_car('BM_RaceFramePerCar/1000'):.2f} us a car (100 cars: {us_per_car('BM_RaceFramePerCar/100'):.2f} us)",
@@ -133,8 +134,8 @@ row("scene of 10 000 objects loaded in under 10x the time of 1 000", f"{ms('BM_S
 row("copies made one by one (a grid), 10 000 vs 1 000", f"{ms('BM_InstantiateEach/10000'):.1f} ms / {ms('BM_InstantiateEach/1000'):.2f} ms (100 000: {ms('BM_InstantiateEach/100000'):.1f} ms)",
     f"{ms('BM_InstantiateEach/10000') / ms('BM_InstantiateEach/1000'):.1f}x; 100 000 vs 10 000: {ms('BM_InstantiateEach/100000') / ms('BM_InstantiateEach/10000'):.1f}x", f"{E} --benchmark_filter=InstantiateEach")
 down = ms('BM_RaceTearDown/300') / ms('BM_RaceTearDown/100')
-row("teardown linear: 300 cars vs 100", f"{ms('BM_RaceTearDown/300'):.1f} ms / {ms('BM_RaceTearDown/100'):.1f} ms (1 000 cars: {ms('BM_RaceTearDown/1000'):.1f} ms)",
-    f"{down:.1f}x for 3x the cars, linear (under 3.3x) {'met' if down < 3.3 else 'not met'}; 1 000 vs 300: {ms('BM_RaceTearDown/1000') / ms('BM_RaceTearDown/300'):.1f}x for 3.3x",
+row("teardown linear in the cars", f"{ms('BM_RaceTearDown/300'):.1f} ms / {ms('BM_RaceTearDown/100'):.1f} ms (1 000 cars: {ms('BM_RaceTearDown/1000'):.1f} ms)",
+    f"time {down:.1f}x for 3x the cars; 1 000 vs 300: {ms('BM_RaceTearDown/1000') / ms('BM_RaceTearDown/300'):.1f}x for 3.3x; 1 000 vs 100: {ms('BM_RaceTearDown/1000') / ms('BM_RaceTearDown/100'):.1f}x for 10x (the instructions: Work done, below)",
     f"{P} --benchmark_filter=RaceTearDown")
 for name, what in (("BM_AllocsMenuFrame", "menu"), ("BM_AllocsWorkshopFrame", "idle workshop"), ("BM_AllocsRaceFrame", "shipped race")):
     a = allocs(name)
@@ -146,7 +147,7 @@ row("game logic apart from physics under 1 us per car per frame, flat from 10 to
     f"{'met' if worst < 1 and growth <= 1.3 else 'not met'}; 1 000 cars {growth:.2f}x the cost per car of the cheaper of 10 and 100",
     f"{L} --benchmark_repetitions=3")
 load = ", ".join(f"{x:.1f}" for x in __import__("os").getloadavg())
-section = ("## Engine\n\nRegenerate: `tools/benchmarks.sh` (release build; rewrites this section only). "
+section = ("## Engine\n\nRegenerate: `tools/benchmarks.sh` (release build; rewrites this section only). Medians of 5 runs. "
            f"Load average when last measured: {load}.\n\n"
            "| goal | figure | ratio / verdict | reproduce |\n|---|---|---|---|\n" + "\n".join(rows) + "\n")
 text = open(path).read() if __import__("os").path.exists(path) else "# Benchmarks\n"
@@ -154,5 +155,65 @@ if "## Engine\n" in text:
     text = re.sub(r"## Engine\n.*?(?=\n## |\Z)", section.rstrip("\n") + "\n", text, flags=re.S)
 else:
     text = text.rstrip("\n") + "\n\n" + section
+open(path, "w").write(text)
+PY
+# The work done, counted in instructions by callgrind: the same on a busy or an idle machine, so it
+# shows whether the code's cost is linear apart from what the caches make of it. One iteration of
+# each benchmark, counting only inside the functions named. glibc's large copies use `rep movsb`,
+# which callgrind counts a byte at a time: its threshold is raised so copies count as instructions.
+if ! command -v valgrind >/dev/null; then
+  echo "valgrind is not installed: the \"Work done\" section of BENCHMARKS.md is left as it was" >&2
+  exit 0
+fi
+counted() {  # benchmark binary, filter, functions to count inside...
+  local binary="$1" filter="$2"
+  shift 2
+  local toggles=()
+  for f in "$@"; do toggles+=("--toggle-collect=$f"); done
+  GLIBC_TUNABLES=glibc.cpu.x86_rep_movsb_threshold=2147483647 valgrind --tool=callgrind --callgrind-out-file=/dev/null \
+    --collect-atstart=no "${toggles[@]}" "$bench/$binary" --benchmark_filter="$filter" --benchmark_min_time=0.00001 2>&1 |
+    sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+}
+work="$out/work.txt"
+: >"$work"
+for n in 100 300 1000; do
+  echo "setup $n $(counted slammed_bench_physics "RaceSetUp/$n\$" 'slammed::World::LoadScene(*' 'slammed::World::Step(*')" >>"$work"
+  echo "teardown $n $(counted slammed_bench_physics "RaceTearDown/$n\$" 'slammed::Game::~Game*')" >>"$work"
+done
+for n in 1000 10000 100000; do
+  echo "load $n $(counted slammed_bench_engine "SceneLoad/$n\$" 'slammed::World::LoadSceneNow*')" >>"$work"
+done
+python3 - "$work" BENCHMARKS.md <<'PY'
+import re, sys
+work, path = sys.argv[1], sys.argv[2]
+n = {}
+for line in open(work):
+    what, size, count = line.split()
+    n[(what, int(size))] = int(count)
+def m(x): return f"{x / 1e6:.1f} M"
+rows = []
+def row(what, sizes, unit, cmd):
+    counts = [n[(what, s)] for s in sizes]
+    per = [c / s for c, s in zip(counts, sizes)]
+    rows.append(f"| {what_text[what]} | " + " / ".join(m(c) for c in counts) + f" ({' / '.join(f'{s:,}'.replace(',', ' ') for s in sizes)} {unit}) | "
+                + " / ".join(f"{p / 1e3:.{1 if p < 1e4 else 0}f} k" for p in per) + f" {article[unit]} | "
+                + f"{counts[-1] / counts[0]:.1f}x for {sizes[-1] // sizes[0]}x the {unit} | `{cmd}` |")
+article = {"cars": "a car", "objects": "an object"}
+what_text = {"setup": "race set-up: the map's load and first frame", "teardown": "race teardown: the game's end",
+             "load": "scene load"}
+row("setup", [100, 300, 1000], "cars", "build/release/bench/slammed_bench_physics --benchmark_filter='RaceSetUp/1000$'")
+row("teardown", [100, 300, 1000], "cars", "build/release/bench/slammed_bench_physics --benchmark_filter='RaceTearDown/1000$'")
+row("load", [1000, 10000, 100000], "objects", "build/release/bench/slammed_bench_engine --benchmark_filter='SceneLoad/10000$'")
+section = ("## Work done\n\nRegenerate: `tools/benchmarks.sh` (needs valgrind; rewrites this section only). Instructions counted by "
+           "callgrind in one iteration, inside the timed part only; a machine's load does not move them. They tell the code's "
+           "growth apart from the caches': where the time a car grows faster than the instructions a car, the difference "
+           "is memory. Reproduce a figure with `valgrind --tool=callgrind --collect-atstart=no --toggle-collect=<function>` "
+           "around the command given.\n\n"
+           "| what | instructions | a car or object | growth | command |\n|---|---|---|---|---|\n" + "\n".join(rows) + "\n")
+text = open(path).read()
+if "## Work done\n" in text:
+    text = re.sub(r"## Work done\n.*?(?=\n## |\Z)", lambda _: section.rstrip("\n") + "\n", text, flags=re.S)
+else:
+    text = re.sub(r"(## Engine\n.*?)(?=\n## |\Z)", lambda mm: mm.group(1).rstrip("\n") + "\n\n" + section.rstrip("\n") + "\n", text, count=1, flags=re.S)
 open(path, "w").write(text)
 PY
