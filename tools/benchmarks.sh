@@ -201,14 +201,17 @@ def row(what, sizes, unit, cmd):
 article = {"cars": "a car", "objects": "an object"}
 what_text = {"setup": "race set-up: the map's load and first frame", "teardown": "race teardown: the game's end",
              "load": "scene load"}
-row("setup", [100, 300, 1000], "cars", "build/release/bench/slammed_bench_physics --benchmark_filter='RaceSetUp/1000$'")
-row("teardown", [100, 300, 1000], "cars", "build/release/bench/slammed_bench_physics --benchmark_filter='RaceTearDown/1000$'")
-row("load", [1000, 10000, 100000], "objects", "build/release/bench/slammed_bench_engine --benchmark_filter='SceneLoad/10000$'")
+def cmd(binary, filter, *functions):
+    toggles = " ".join(f"--toggle-collect='{f}'" for f in functions)
+    return (f"GLIBC_TUNABLES=glibc.cpu.x86_rep_movsb_threshold=2147483647 valgrind --tool=callgrind --collect-atstart=no {toggles} "
+            f"build/release/bench/{binary} --benchmark_filter='{filter}' --benchmark_min_time=0.00001")
+row("setup", [100, 300, 1000], "cars", cmd("slammed_bench_physics", "RaceSetUp/1000$", "slammed::World::LoadScene(*", "slammed::World::Step(*"))
+row("teardown", [100, 300, 1000], "cars", cmd("slammed_bench_physics", "RaceTearDown/1000$", "slammed::Game::~Game*"))
+row("load", [1000, 10000, 100000], "objects", cmd("slammed_bench_engine", "SceneLoad/10000$", "slammed::World::LoadSceneNow*"))
 section = ("## Work done\n\nRegenerate: `tools/benchmarks.sh` (needs valgrind; rewrites this section only). Instructions counted by "
            "callgrind in one iteration, inside the timed part only; a machine's load does not move them. They tell the code's "
            "growth apart from the caches': where the time a car grows faster than the instructions a car, the difference "
-           "is memory. Reproduce a figure with `valgrind --tool=callgrind --collect-atstart=no --toggle-collect=<function>` "
-           "around the command given.\n\n"
+           "is memory. The command counts one size; change the number in its filter for the others.\n\n"
            "| what | instructions | a car or object | growth | command |\n|---|---|---|---|---|\n" + "\n".join(rows) + "\n")
 text = open(path).read()
 if "## Work done\n" in text:
