@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
-#include <typeinfo>
 #include <utility>
 
 #include "platform/engine/game_object.h"
@@ -17,26 +15,11 @@ namespace {
 
 float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
 
-// Whether `object` may hold a T. For a type nothing derives from, comparing the exact type of
-// each component is much cheaper than a failed cast through its class tree; GetComponent then
-// runs only on the object that has one.
-template <class T>
-bool MayHold(const GameObject& object) {
-  if constexpr (std::is_final_v<T>) {
-    for (auto& c : object.Components())
-      if (typeid(*c) == typeid(T)) return true;
-    return false;
-  } else {
-    return true;
-  }
-}
-
 // The component on `object` or on the nearest ancestor that has one.
 template <class T>
 T* FindUpwards(const GameObject& object) {
   for (const GameObject* o = &object; o; o = o->Parent())
-    if (MayHold<T>(*o))
-      if (T* t = o->GetComponent<T>()) return t;
+    if (T* t = o->GetComponent<T>()) return t;
   return nullptr;
 }
 
